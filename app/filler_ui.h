@@ -1,0 +1,50 @@
+// filler_ui.h: the main window and its widgets; where the shell and the engine meet.
+#pragma once
+
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Output.H>
+#include <FL/Fl_Progress.H>
+
+// Pointers to the window and its twelve children, in the order they are
+// created; the window owns the widgets, this object only points at them.
+class FillerUi {
+public:
+    Fl_Double_Window* window;
+    Fl_Input* targetInput;
+    Fl_Button* chooseTargetButton;
+    Fl_Browser* sourceBrowser;
+    Fl_Button* addSourceButton;
+    Fl_Button* removeSourceButton;
+    Fl_Button* startButton;
+    Fl_Progress* progressBar;
+    Fl_Output* sourceOutput;
+    Fl_Output* targetOutput;
+    Fl_Check_Button* numberCheck;
+    Fl_Input* minFreeInput;
+    Fl_Output* statusOutput;
+
+    // Builds the whole window; does not show it.
+    FillerUi();
+
+    void onChooseTarget(Fl_Widget* button, void* data);
+    void onAddSource(Fl_Widget* button, void* data);
+    void onRemoveSource(Fl_Widget* button, void* data);
+    // Starts a run, or during a run asks it to stop (the engine's).
+    void onStartAbort(Fl_Widget* button, void* data);
+
+    static void cbChooseTarget(Fl_Widget* button, void* data);
+    static void cbAddSource(Fl_Widget* button, void* data);
+    static void cbRemoveSource(Fl_Widget* button, void* data);
+    static void cbStartAbort(Fl_Widget* button, void* data);
+};
+
+// The one FillerUi, set once at start-up; null before.
+extern FillerUi* g_ui;
+
+// Steps of start-up before the window is shown: remembered directories,
+// the window, g_ui and the widgets' resting state. Returns g_ui.
+FillerUi* startUp();

@@ -1,0 +1,11 @@
+// main.cpp: start-up of mp3 Kalvorin; the event loop runs until the window closes.
+#include "filler_ui.h"
+
+#include <FL/Fl.H>
+
+int main()
+{
+    FillerUi* ui = startUp();
+    ui->window->show();
+    return Fl::run();
+}

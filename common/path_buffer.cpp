@@ -1,0 +1,30 @@
+// path_buffer.cpp: filling a path buffer refuses what does not fit.
+#include "path_buffer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+int copyPath(char* dst, const char* src)
+{
+    size_t len = strlen(src);
+    if (len >= kPathBufferSize) {
+        dst[0] = '\0';
+        return -1;
+    }
+    memcpy(dst, src, len + 1);
+    return 0;
+}
+
+int formatPath(char* dst, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int len = vsnprintf(dst, kPathBufferSize, format, args);
+    va_end(args);
+    if (len < 0 || len >= kPathBufferSize) {
+        dst[0] = '\0';
+        return -1;
+    }
+    return 0;
+}

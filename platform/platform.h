@@ -1,0 +1,51 @@
+// platform.h: the file-system calls that differ between Linux and Windows.
+// Everything above this header is the same code on both.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// What a path names, following symbolic links.
+enum PathKind { kPathMissing = -1, kPathOther = 0, kPathDirectory = 1, kPathRegular = 2 };
+int platformPathKind(const char* path);
+
+// Identity of a file or directory: device and inode on Linux, volume serial
+// number and file index on Windows. known is 0 where it could not be read.
+struct FileId {
+    uint64_t volume;
+    uint64_t index;
+    int known;
+};
+// Fills id for path (links followed). Returns 0, or -1 with id->known 0.
+int platformFileId(const char* path, FileId* id);
+// 1 only when both identities are known and equal: unknown is never "same".
+int platformSameFile(const FileId* a, const FileId* b);
+
+// Directory listing: bare names of every entry, "." and ".." possibly among them.
+struct PlatformDir;
+PlatformDir* platformOpenDir(const char* path);   // null when it can't be listed
+const char* platformReadDir(PlatformDir* dir);    // null at the end
+int platformCloseDir(PlatformDir* dir);           // 0, or -1
+
+// Free and total allocation units of the volume. Windows asks about rootText
+// (such as "E:\"); Linux measures the volume holding targetText, or the
+// nearest existing parent of it. Returns 0, or -1 when it can't be measured.
+int platformVolumeUnits(const char* rootText, const char* targetText,
+                        uint64_t* freeUnits, uint64_t* totalUnits);
+
+// Creates path for binary writing, only if nothing of that name exists.
+// Null with errno set (EEXIST when the name is taken).
+FILE* platformCreateNew(const char* path);
+// Pushes what was written to file down to the medium. Returns 0, or -1 with errno.
+int platformFlushToMedium(FILE* file);
+// Renames from to to, replacing an existing file to. Returns 0, or -1 with errno.
+int platformReplaceFile(const char* from, const char* to);
+
+// How an errno from creating, writing or renaming a file is to be taken.
+enum FileFault {
+    kFaultFull,      // no room on the medium (ENOSPC, EDQUOT)
+    kFaultTooLarge,  // the file is too big for the file system (EFBIG)
+    kFaultMedium,    // the medium itself failed or is read-only (EIO, EROFS)
+    kFaultOther      // anything else
+};
+FileFault platformFileFault(int err);
