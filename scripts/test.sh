@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything twice (plain, and with ASan+UBSan) and runs every test
+# under one private Xvfb. Exits non-zero when any test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+echo "== building (plain and sanitized)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake --build build -j "$jobs"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+
+echo "== starting Xvfb"
+source scripts/xvfb.sh
+start_xvfb
+
+status=0
+echo "== tests, plain build"
+ctest --test-dir build -j "$jobs" --output-on-failure || status=1
+echo "== tests, ASan+UBSan build"
+ctest --test-dir build-asan -j "$jobs" --output-on-failure || status=1
+echo "== Windows platform layer under Wine"
+bash scripts/test-windows.sh || status=1
+exit $status

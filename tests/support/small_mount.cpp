@@ -1,0 +1,121 @@
+// small_mount.cpp: private mount namespaces, tmpfs and exFAT mounts for tests.
+#include "small_mount.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+static std::string writeProcFile(const char* path, const std::string& text)
+{
+    int fd = open(path, O_WRONLY);
+    if (fd < 0)
+        return std::string(path) + ": " + strerror(errno);
+    ssize_t n = write(fd, text.data(), text.size());
+    int err = errno;
+    close(fd);
+    if (n != (ssize_t)text.size())
+        return std::string(path) + ": " + strerror(err);
+    return "";
+}
+
+std::string enterPrivateMounts()
+{
+    static std::string done = "not tried";
+    if (done.empty())
+        return done;
+    if (geteuid() == 0) {
+        if (unshare(CLONE_NEWNS) != 0)
+            return done = std::string("unshare(CLONE_NEWNS): ") + strerror(errno);
+    } else {
+        uid_t uid = getuid();
+        gid_t gid = getgid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return done = std::string("unshare(CLONE_NEWUSER|CLONE_NEWNS): ") + strerror(errno);
+        std::string why = writeProcFile("/proc/self/setgroups", "deny");
+        if (why.empty())
+            why = writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        if (why.empty())
+            why = writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+        if (!why.empty())
+            return done = why;
+    }
+    // Mounts made from here on must not reach the rest of the machine.
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return done = std::string("making / private: ") + strerror(errno);
+    return done = "";
+}
+
+std::string mountTmpfs(const std::string& dir, int sizeKiB, bool readOnly)
+{
+    std::string why = enterPrivateMounts();
+    if (!why.empty())
+        return why;
+    std::string options = "size=" + std::to_string(sizeKiB) + "k";
+    if (mount("tmpfs", dir.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0)
+        return "mount tmpfs on " + dir + ": " + strerror(errno);
+    return "";
+}
+
+// Loop devices of the exFAT mounts, by mount point.
+static std::map<std::string, std::string> s_loopDevices;
+
+static std::string runCommand(const std::string& command, std::string* output)
+{
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return "popen: " + std::string(strerror(errno));
+    char line[512];
+    std::string text;
+    while (fgets(line, sizeof line, pipe))
+        text += line;
+    int status = pclose(pipe);
+    if (output)
+        *output = text;
+    if (status != 0)
+        return command + " failed: " + text;
+    return "";
+}
+
+std::string mountExfat(const std::string& dir, int sizeMiB)
+{
+    if (geteuid() != 0)
+        return "exFAT through a loop device needs root";
+    if (system("command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null && command -v losetup >/dev/null") != 0)
+        return "mkfs.exfat, mount.exfat-fuse or losetup missing (packages exfatprogs, exfat-fuse)";
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        return "/dev/fuse not usable";
+    std::string image = dir + ".img";
+    std::string why = runCommand("truncate -s " + std::to_string(sizeMiB) + "M '" + image + "' && mkfs.exfat '" + image + "'", nullptr);
+    if (!why.empty())
+        return why;
+    std::string loop;
+    why = runCommand("losetup -f --show '" + image + "'", &loop);
+    if (!why.empty())
+        return "no loop device: " + why;
+    while (!loop.empty() && (loop.back() == '\n' || loop.back() == ' '))
+        loop.pop_back();
+    why = runCommand("mount.exfat-fuse '" + loop + "' '" + dir + "'", nullptr);
+    if (!why.empty()) {
+        runCommand("losetup -d '" + loop + "'", nullptr);
+        return why;
+    }
+    s_loopDevices[dir] = loop;
+    return "";
+}
+
+void unmountExfat(const std::string& dir)
+{
+    runCommand("umount '" + dir + "'", nullptr);
+    auto it = s_loopDevices.find(dir);
+    if (it != s_loopDevices.end()) {
+        runCommand("losetup -d '" + it->second + "'", nullptr);
+        s_loopDevices.erase(it);
+    }
+    unlink((dir + ".img").c_str());
+}

@@ -1,0 +1,27 @@
+// small_mount.h: small real file systems mounted for one test process.
+#pragma once
+
+#include <string>
+
+// Gives this process a mount namespace of its own (inside a user namespace
+// when not root), so that mounts vanish with it. Call once, before any
+// mount; returns "" on success, else why it can't be had.
+std::string enterPrivateMounts();
+
+// Mounts a tmpfs of sizeKiB on dir ("ro" makes it read-only from the start).
+// Returns "" on success, else the reason. Needs enterPrivateMounts() first.
+std::string mountTmpfs(const std::string& dir, int sizeKiB, bool readOnly = false);
+
+// Mounts a fresh exFAT image of sizeMiB on dir through a loop device and
+// exfat-fuse (root only). Returns "" on success, else the reason.
+std::string mountExfat(const std::string& dir, int sizeMiB);
+// Unmounts what mountExfat mounted on dir and frees its loop device.
+void unmountExfat(const std::string& dir);
+
+// Skips the current test with the reason, when reason is not empty.
+#define SKIP_UNLESS_MOUNTED(reason_expr)                              \
+    do {                                                              \
+        std::string reason_ = (reason_expr);                          \
+        if (!reason_.empty())                                         \
+            GTEST_SKIP() << "no small file system here: " << reason_; \
+    } while (0)

@@ -1,0 +1,33 @@
+// test_files.h: temporary directory trees and whole-file helpers for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh directory under $TMPDIR (or /tmp), removed with all it holds when
+// the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // path() + "/" + relative
+    std::string operator/(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+// Writes content to path, creating missing parent directories.
+void writeFile(const std::string& path, const std::string& content);
+// The whole content of path; fails the current test if it can't be read.
+std::string readFile(const std::string& path);
+// mkdir -p
+void makeDirs(const std::string& path);
+// The names in dir (no "." and ".."), sorted; dot-names included.
+std::vector<std::string> listDir(const std::string& dir);
+// rm -rf; also clears write protection left by a test.
+void removeTree(const std::string& path);
+bool pathExists(const std::string& path);

@@ -1,0 +1,56 @@
+// test_paths.cpp: normalizePath and the path buffers that refuse to cut.
+#include "normalize_path.h"
+#include "path_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+TEST(NormalizePath, RewritesSeparatorsAndDropsOneTrailingSlash)
+{
+    struct Case {
+        const char* name;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"backslashes with trailing one", "C:\\Musik\\", "C:/Musik"},
+        {"backslashes inside", "D:\\Musik\\Pop", "D:/Musik/Pop"},
+        {"drive root", "E:/", "E:"},
+        {"lone slash", "/", ""},
+        {"empty", "", ""},
+        {"only one trailing slash goes", "/media/usb//", "/media/usb/"},
+        {"no trailing slash", "/media/usb", "/media/usb"},
+        {"mixed", "D:\\Musik/Pop\\", "D:/Musik/Pop"},
+        {"lone backslash", "\\", ""},
+    };
+    for (const Case& c : cases) {
+        char buf[kPathBufferSize];
+        strcpy(buf, c.in);
+        normalizePath(buf);
+        EXPECT_STREQ(c.out, buf) << c.name << ": normalizePath(\"" << c.in << "\")";
+    }
+}
+
+TEST(PathBuffer, CopiesWhatFitsAndRefusesWhatDoesNot)
+{
+    char buf[kPathBufferSize];
+    std::string longest(259, 'a');
+    EXPECT_EQ(0, copyPath(buf, longest.c_str()));
+    EXPECT_EQ(longest, buf);
+
+    std::string tooLong(260, 'b');
+    EXPECT_EQ(-1, copyPath(buf, tooLong.c_str()));
+    EXPECT_STREQ("", buf) << "a refused path must not leave a cut-off copy behind";
+}
+
+TEST(PathBuffer, FormatRefusesResultsOverTheLimit)
+{
+    char buf[kPathBufferSize];
+    std::string dir(248, 'd'); // + "/0007-a.mp3" is exactly 259 bytes
+    EXPECT_EQ(0, formatPath(buf, "%s/%04d-%s", dir.c_str(), 7, "a.mp3"));
+    EXPECT_EQ(dir + "/0007-a.mp3", buf);
+    EXPECT_EQ(-1, formatPath(buf, "%s/%04d-%s", dir.c_str(), 7, "ab.mp3"))
+        << "259 bytes plus one must be refused";
+    EXPECT_STREQ("", buf);
+}
