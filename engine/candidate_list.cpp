@@ -27,12 +27,14 @@ int appendCandidate(const char* path)
     return 0;
 }
 
-// The tail is only read when appending, and nothing is appended again before
-// the list is emptied, so it is left as it is.
+// The tail follows a taken-off last entry, so it never points at released
+// memory, even though only appending reads it.
 void takeOffCandidate(CandidateEntry* entry)
 {
     if (entry->next)
         entry->next->prev = entry->prev;
+    else
+        g_candidateTail = entry->prev;
     if (entry->prev)
         entry->prev->next = entry->next;
     else

@@ -10,7 +10,7 @@
 #include <ctime>
 
 // Temporary names come from a generator of their own, so that they never
-// disturb the rand() sequence that decides the order of the fill.
+// disturb the generator that decides the order of the fill.
 static uint64_t nextNameBits()
 {
     static uint64_t state = (uint64_t)time(nullptr) ^ (uint64_t)(uintptr_t)&state;

@@ -6,6 +6,7 @@
 #include "filler_ui.h"
 #include "normalize_path.h"
 #include "path_buffer.h"
+#include "platform.h"
 #include "run_control.h"
 #include "target_in_source.h"
 

@@ -19,6 +19,3 @@ int freePercent(const char* text);
 
 // The minimum field read as atoi would, but clamped to the int range.
 int readMinimum(const char* text);
-
-// The next pseudo-random value, evenly over 0 to 32767, one rand() a call.
-int drawRandom15();

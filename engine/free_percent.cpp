@@ -1,4 +1,4 @@
-// free_percent.cpp: the free-space gauge, the minimum field and the random pick's draw.
+// free_percent.cpp: the free-space gauge and the minimum field.
 #include "fill_target.h"
 
 #include "path_buffer.h"
@@ -39,13 +39,4 @@ int readMinimum(const char* text)
     if (value < INT_MIN)
         return INT_MIN;
     return (int)value;
-}
-
-// The pick's formula is made for 15 bits; glibc's rand() gives 31, so the
-// high bits are taken (they are the better ones of an LCG, and exactly even).
-static_assert((RAND_MAX + 1ull) % 32768 == 0, "rand() range is not a multiple of 32768");
-
-int drawRandom15()
-{
-    return (int)((unsigned long long)rand() / ((RAND_MAX + 1ull) / 32768));
 }

@@ -4,12 +4,12 @@
 #include "candidate_list.h"
 #include "fill_target.h"
 #include "filler_ui.h"
+#include "platform.h"
 #include "scan_source.h"
 
 #include <FL/Fl.H>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -32,7 +32,7 @@ void runFill()
     g_ui->targetOutput->show();
     g_ui->startButton->label("Abbruch");
     g_abortRequested = 0;
-    srand((unsigned)time(nullptr));
+    seedRandom15((unsigned)time(nullptr));
     emptyCandidates();
     g_ui->statusOutput->value("Liste wird vorbereitet.");
     Fl::check();

@@ -6,26 +6,45 @@
 
 #include <cstring>
 
-// The parents are reached through "..", not by cutting the text, so that a
-// target reached through a link is climbed where it really lies.
+// The text of the parent of path: path with its last component cut off when
+// that names the same directory as path/.. (the usual case, and the text then
+// stays short), else path/.. itself, so that a link is climbed where it
+// really lies. Returns 0, or -1 when the parent can't be named in a buffer.
+static int parentOf(char* path, FileId* parentId)
+{
+    char viaDots[kPathBufferSize];
+    if (formatPath(viaDots, "%s/..", path) != 0 || platformFileId(viaDots, parentId) != 0)
+        return -1;
+    char* slash = strrchr(path, '/');
+    const char* last = slash ? slash + 1 : path;
+    if (slash && strcmp(last, ".") != 0 && strcmp(last, "..") != 0) {
+        slash[slash == path ? 1 : 0] = '\0';
+        FileId cutId;
+        if (platformFileId(path, &cutId) == 0 && platformSameFile(&cutId, parentId))
+            return 0;
+    }
+    strcpy(path, viaDots);
+    return 0;
+}
+
 int isInsideTree(const char* dir, const char* tree)
 {
-    FileId treeId, levelId, previousId;
+    FileId treeId, levelId, parentId;
     if (platformFileId(tree, &treeId) != 0 || platformFileId(dir, &levelId) != 0)
         return 0;
     char path[kPathBufferSize];
     if (copyPath(path, dir) != 0)
-        return 0;
+        return 1;
     for (;;) {
         if (platformSameFile(&levelId, &treeId))
             return 1;
-        previousId = levelId;
-        char parent[kPathBufferSize];
-        if (formatPath(parent, "%s/..", path) != 0)
-            return 0;
-        strcpy(path, parent);
+        // A climb that can't go on can't prove the target lies outside:
+        // keeping existing files is then the mistake that loses nothing.
+        if (parentOf(path, &parentId) != 0)
+            return 1;
         // The root is its own parent: there the climb ends.
-        if (platformFileId(path, &levelId) != 0 || platformSameFile(&levelId, &previousId))
+        if (platformSameFile(&parentId, &levelId))
             return 0;
+        levelId = parentId;
     }
 }

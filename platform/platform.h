@@ -16,7 +16,8 @@ struct FileId {
     uint64_t index;
     int known;
 };
-// Fills id for path (links followed). Returns 0, or -1 with id->known 0.
+// Fills id for path (links followed). Returns 0 when path exists (known is
+// 0 if its identity could not be read), else -1 with id->known 0.
 int platformFileId(const char* path, FileId* id);
 // 1 only when both identities are known and equal: unknown is never "same".
 int platformSameFile(const FileId* a, const FileId* b);
@@ -49,3 +50,12 @@ enum FileFault {
     kFaultOther      // anything else
 };
 FileFault platformFileFault(int err);
+
+// The generator of the random pick. The order of a fill must follow from its
+// seed alone, but rand() shares its state with the whole process (Xft draws
+// from it when it meets a new text colour, in the middle of a run), so the
+// pick keeps a state of its own where the C library allows.
+// Seeds it, once per run; a seed gives the values srand() and rand() would.
+void seedRandom15(unsigned seed);
+// The next value, evenly over 0 to 32767; one a pass.
+int drawRandom15();

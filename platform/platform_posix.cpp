@@ -4,6 +4,7 @@
 #include "path_buffer.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -142,3 +143,41 @@ FileFault platformFileFault(int err)
         return kFaultOther;
     }
 }
+
+// With glibc that is rand()'s own generator on a private state. Elsewhere
+// rand() itself, brought to 15 bits.
+#ifdef __GLIBC__
+static char s_randomBuffer[128];
+static random_data s_random;
+static bool s_seeded = false;
+
+void seedRandom15(unsigned seed)
+{
+    s_random = random_data();
+    initstate_r(seed, s_randomBuffer, sizeof s_randomBuffer, &s_random);
+    s_seeded = true;
+}
+
+// The generator gives 31 bits: the high 15 are taken, and every value stands
+// for exactly 65536 of them.
+int drawRandom15()
+{
+    if (!s_seeded)
+        seedRandom15(1);
+    int32_t value = 0;
+    random_r(&s_random, &value);
+    return (int)(value >> 16);
+}
+#else
+static_assert((RAND_MAX + 1ull) % 32768 == 0, "rand() range is not a multiple of 32768");
+
+void seedRandom15(unsigned seed)
+{
+    srand(seed);
+}
+
+int drawRandom15()
+{
+    return (int)((unsigned long long)rand() / ((RAND_MAX + 1ull) / 32768));
+}
+#endif

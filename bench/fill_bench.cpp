@@ -1,0 +1,202 @@
+// fill_bench.cpp: the benchmark's driver: a synthetic library, and the real
+// scan, fill and drain timed in-process. scripts/benchmark.sh runs it.
+#include "candidate_list.h"
+#include "fill_target.h"
+#include "filler_ui.h"
+#include "scan_source.h"
+
+#include <FL/Fl.H>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+const int kFilesPerAlbum = 12;
+const int kAlbumsPerArtist = 8;
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// User and system time of this process so far: what the program itself
+// spent, apart from waiting for the medium or the X server.
+double cpuSeconds()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int fail(const char* what, const std::string& path)
+{
+    fprintf(stderr, "fill_bench: %s %s: %s\n", what, path.c_str(), strerror(errno));
+    return 1;
+}
+
+// Cheap, fixed-seed bytes: file contents that no file system can compress
+// or share, the same on every run.
+uint64_t nextBits(uint64_t* state)
+{
+    *state ^= *state << 13;
+    *state ^= *state >> 7;
+    *state ^= *state << 17;
+    return *state;
+}
+
+// "Artist 012/Album 3/07 Track 001234.mp3": a dozen tracks to an album, eight
+// albums to an artist, like a music folder grown over years.
+std::string trackPath(int index)
+{
+    int album = index / kFilesPerAlbum;
+    char path[128];
+    snprintf(path, sizeof path, "Artist %03d/Album %d/%02d Track %06d.mp3",
+             album / kAlbumsPerArtist, album % kAlbumsPerArtist,
+             index % kFilesPerAlbum + 1, index);
+    return path;
+}
+
+int makeDir(const std::string& path)
+{
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST ? 0 : -1;
+}
+
+// make-library ROOT COUNT MIN_KIB MAX_KIB
+int makeLibrary(const std::string& root, int count, int minKib, int maxKib)
+{
+    static char data[1024 * 1024];
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < sizeof data; i += 8) {
+        uint64_t bits = nextBits(&state);
+        memcpy(data + i, &bits, 8);
+    }
+    if (makeDir(root) != 0)
+        return fail("cannot create", root);
+    for (int i = 0; i < count; ++i) {
+        std::string path = root + "/" + trackPath(i);
+        size_t albumSlash = path.rfind('/');
+        size_t artistSlash = path.rfind('/', albumSlash - 1);
+        if (makeDir(path.substr(0, artistSlash)) != 0 || makeDir(path.substr(0, albumSlash)) != 0)
+            return fail("cannot create", path.substr(0, albumSlash));
+        size_t kib = minKib + nextBits(&state) % (maxKib - minKib + 1);
+        size_t offset = nextBits(&state) % (sizeof data - kib * 1024 + 1);
+        FILE* file = fopen(path.c_str(), "wb");
+        if (!file || fwrite(data + offset, 1, kib * 1024, file) != kib * 1024 || fclose(file) != 0)
+            return fail("cannot write", path);
+    }
+    return 0;
+}
+
+// scan DIR REPEATS: the fastest of REPEATS whole scans, warm cache.
+int timeScan(const char* dir, int repeats)
+{
+    double best = 1e9;
+    for (int i = 0; i < repeats; ++i) {
+        emptyCandidates();
+        auto start = std::chrono::steady_clock::now();
+        scanSource(dir);
+        double seconds = secondsSince(start);
+        if (seconds < best)
+            best = seconds;
+    }
+    printf("scan_seconds=%.6f candidates=%d\n", best, (int)g_candidateCount);
+    return 0;
+}
+
+// The window as a user starts it; shown means mapped and drawn once, so the
+// fill's service calls redraw what they change, as on a desktop.
+void openWindow(bool shown, const char* target, const char* minimum)
+{
+    startUp();
+    g_ui->targetInput->value(target);
+    g_ui->minFreeInput->value(minimum);
+    if (!shown)
+        return;
+    g_ui->window->show();
+    for (int i = 0; i < 20 && !g_ui->window->visible(); ++i)
+        Fl::wait(0.05);
+    Fl::wait(0.1);
+    Fl::flush();
+}
+
+int countEntries(const char* dir)
+{
+    DIR* listing = opendir(dir);
+    if (!listing)
+        return -1;
+    int count = 0;
+    while (struct dirent* entry = readdir(listing))
+        count += entry->d_name[0] != '.';
+    closedir(listing);
+    return count;
+}
+
+// fill SOURCE TARGET shown|hidden: one whole run, started through the
+// start button's own callback, as a click would.
+int timeFill(const char* source, const char* target, bool shown)
+{
+    openWindow(shown, target, "0");
+    g_ui->sourceBrowser->add(source);
+    double cpuStart = cpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    g_ui->startButton->do_callback();
+    double seconds = secondsSince(start);
+    printf("fill_seconds=%.6f cpu_seconds=%.6f copies=%d status=\"%s\"\n", seconds,
+           cpuSeconds() - cpuStart, countEntries(target), g_ui->statusOutput->value());
+    return 0;
+}
+
+// drain COUNT shown|hidden: a fill over COUNT candidates whose minimum of
+// 101 % can never be met, so every pass picks, walks, measures and drains.
+int timeDrain(int count, bool shown)
+{
+    openWindow(shown, "/tmp", "101");
+    for (int i = 0; i < count; ++i) {
+        std::string path = "/home/user/Musik/" + trackPath(i);
+        if (appendCandidate(path.c_str()) != 0)
+            return fail("cannot append", path);
+    }
+    double cpuStart = cpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    int result = fillTarget();
+    double seconds = secondsSince(start);
+    printf("drain_seconds=%.6f cpu_seconds=%.6f left=%d result=%d status=\"%s\"\n", seconds,
+           cpuSeconds() - cpuStart, (int)g_candidateCount, result, g_ui->statusOutput->value());
+    return 0;
+}
+
+int usage()
+{
+    fprintf(stderr,
+            "usage: fill_bench make-library ROOT COUNT MIN_KIB MAX_KIB\n"
+            "       fill_bench scan DIR REPEATS\n"
+            "       fill_bench fill SOURCE TARGET shown|hidden\n"
+            "       fill_bench drain COUNT shown|hidden\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "make-library" && argc == 6)
+        return makeLibrary(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    if (mode == "scan" && argc == 4)
+        return timeScan(argv[2], atoi(argv[3]));
+    if (mode == "fill" && argc == 5)
+        return timeFill(argv[2], argv[3], strcmp(argv[4], "shown") == 0);
+    if (mode == "drain" && argc == 4)
+        return timeDrain(atoi(argv[2]), strcmp(argv[3], "shown") == 0);
+    return usage();
+}

@@ -1,0 +1,259 @@
+// platform_win32.cpp: the platform layer on Windows (narrow-character Win32 and msvcrt calls).
+#include "platform.h"
+
+#include "path_buffer.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <new>
+#include <sys/stat.h>
+
+// Missing from mingw's winerror.h.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
+
+// The errno that a Win32 error stands for, so that the engine sorts Windows
+// failures the way it sorts POSIX ones. msvcrt's own mapping turns a
+// write-protected medium into EACCES and knows no quota; this one does not.
+static int errnoFromWin32(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+        return ENOSPC;
+    case ERROR_FILE_TOO_LARGE:
+        return EFBIG;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_NOT_READY:
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+        return EIO;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        // ERROR_INVALID_NAME and the like: something about the name.
+        return EINVAL;
+    }
+}
+
+static void setErrnoFromLastError()
+{
+    errno = errnoFromWin32(GetLastError());
+}
+
+int platformPathKind(const char* path)
+{
+    struct _stati64 st;
+    if (_stati64(path, &st) != 0)
+        return kPathMissing;
+    if ((st.st_mode & _S_IFMT) == _S_IFDIR)
+        return kPathDirectory;
+    if ((st.st_mode & _S_IFMT) == _S_IFREG)
+        return kPathRegular;
+    return kPathOther;
+}
+
+// _stati64 gives inode 0 and one device per drive, so every file would be the
+// same; volume serial and file index tell them apart. A path that exists but
+// can't be opened still returns 0 (known 0): "is that name taken" holds.
+int platformFileId(const char* path, FileId* id)
+{
+    id->volume = 0;
+    id->index = 0;
+    id->known = 0;
+    // Backup semantics let directories be opened too; no data access is asked.
+    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? -1 : 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info)) {
+        id->volume = info.dwVolumeSerialNumber;
+        id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+        // A file system that gives no index would again make everything the same.
+        id->known = id->index != 0;
+    }
+    CloseHandle(handle);
+    return 0;
+}
+
+int platformSameFile(const FileId* a, const FileId* b)
+{
+    return a->known && b->known && a->volume == b->volume && a->index == b->index;
+}
+
+struct PlatformDir {
+    HANDLE find;
+    WIN32_FIND_DATAA data;
+    bool pending;  // data holds an entry not handed out yet
+};
+
+// The pattern is the text the scan joins names to plus "/*": "T:" lists the
+// root of T, matching the "T:/name" paths formed from it (a bare "T:*" would
+// list the current directory of drive T instead). A text that leaves no room
+// for "/*" could hold no entry whose path fits anyway.
+PlatformDir* platformOpenDir(const char* path)
+{
+    char pattern[kPathBufferSize];
+    if (path[0] == '\0' || formatPath(pattern, "%s/*", path) != 0)
+        return nullptr;
+    PlatformDir* dir = new (std::nothrow) PlatformDir;
+    if (!dir)
+        return nullptr;
+    dir->find = FindFirstFileA(pattern, &dir->data);
+    dir->pending = dir->find != INVALID_HANDLE_VALUE;
+    if (dir->pending)
+        return dir;
+    // A drive root holds no "." or "..": when empty, the search finds nothing
+    // at all, which is an empty listing and not a failure.
+    DWORD error = GetLastError();
+    DWORD attributes = GetFileAttributesA(path);
+    if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return dir;
+    delete dir;
+    return nullptr;
+}
+
+const char* platformReadDir(PlatformDir* dir)
+{
+    if (!dir->pending) {
+        if (dir->find == INVALID_HANDLE_VALUE || !FindNextFileA(dir->find, &dir->data))
+            return nullptr;
+    }
+    dir->pending = false;
+    return dir->data.cFileName;
+}
+
+int platformCloseDir(PlatformDir* dir)
+{
+    bool closed = dir->find == INVALID_HANDLE_VALUE || FindClose(dir->find);
+    delete dir;
+    return closed ? 0 : -1;
+}
+
+int platformVolumeUnits(const char* rootText, const char* /*targetText*/,
+                        uint64_t* freeUnits, uint64_t* totalUnits)
+{
+    DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
+    if (!GetDiskFreeSpaceA(rootText, &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                           &totalClusters))
+        return -1;
+    *freeUnits = freeClusters;
+    *totalUnits = totalClusters;
+    return 0;
+}
+
+// CREATE_NEW is the exclusive create; the handle then becomes a binary FILE.
+FILE* platformCreateNew(const char* path)
+{
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return nullptr;
+    }
+    int fd = _open_osfhandle((intptr_t)handle, _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        DeleteFileA(path);
+        errno = EMFILE;
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, "wb");
+    if (!file) {
+        int err = errno;
+        _close(fd);
+        DeleteFileA(path);
+        errno = err;
+    }
+    return file;
+}
+
+int platformFlushToMedium(FILE* file)
+{
+    if (fflush(file) != 0)
+        return -1;
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    if (!FlushFileBuffers(handle)) {
+        setErrnoFromLastError();
+        return -1;
+    }
+    return 0;
+}
+
+// rename() does not replace an existing file on Windows; MoveFileEx does,
+// and with write-through it returns only once the move is on the medium.
+int platformReplaceFile(const char* from, const char* to)
+{
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    setErrnoFromLastError();
+    return -1;
+}
+
+// mingw has no EDQUOT: where the layer makes the call itself, a quota
+// (ERROR_DISK_QUOTA_EXCEEDED) has already become ENOSPC.
+FileFault platformFileFault(int err)
+{
+    switch (err) {
+    case ENOSPC:
+        return kFaultFull;
+    case EFBIG:
+        return kFaultTooLarge;
+    case EIO:
+    case EROFS:
+        return kFaultMedium;
+    default:
+        return kFaultOther;
+    }
+}
+
+// Windows draws its text without rand(), and its rand() gives 15 bits already.
+static_assert(RAND_MAX == 32767, "rand() is expected to give 15 bits");
+
+void seedRandom15(unsigned seed)
+{
+    srand(seed);
+}
+
+int drawRandom15()
+{
+    return rand();
+}

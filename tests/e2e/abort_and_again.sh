@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# "Abbruch" during a long fill stops the copying, leaving complete copies
+# numbered from 0000 without a gap; "nochmal" into a freshly typed target
+# then copies every candidate again, numbered from 0000.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+reexec_with_private_mounts "$@"
+e2e_begin "$1"
+
+src="$WORK/Sammlung"
+# Enough files that the fill is still going when the press arrives.
+add_small_files "$src/Teil 1" 4000 eins
+add_small_files "$src/Teil 2" 4000 zwei
+add_large_file "$src/Teil 2/groß.mp3" 1024
+add_large_file "$src/lang.mp3" 700
+total=$(candidate_count)
+
+stick="$WORK/stick"
+mount_tmpfs "$stick" $(( $(candidate_pages) * 4 * 3 ))
+mkdir "$stick/erster" "$stick/zweiter"
+
+start_program
+choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$src"
+choose_directory "${AT_CHOOSE_TARGET[@]}" '^Zielverzeichnis' "$stick/erster"
+shot at-rest
+
+click_at "${AT_START[@]}"
+wait_until "the first copy" has_copies "$stick/erster"
+click_at "${AT_START[@]}"
+wait_for_rest
+shot aborted
+
+aborted=$(check_copies "$stick/erster" 1)
+[ "$aborted" -lt "$total" ] \
+    || fail "all $total files were copied: the run was over before \"Abbruch\" landed"
+
+type_into_field "${AT_TARGET_FIELD[@]}" "$stick/zweiter"
+click_at "${AT_START[@]}"
+wait_until "the first copy of the second run" has_copies "$stick/zweiter"
+shot running
+wait_for_rest
+shot again
+
+again=$(check_copies "$stick/zweiter" 1)
+[ "$again" -eq "$total" ] || fail "the second run copied $again of $total files"
+[ "$(copies_in "$stick/erster")" -eq "$aborted" ] || fail "the second run wrote into the first target"
+
+press_in_main Escape
+wait_for_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "the program ended with status $EXIT_STATUS"
+log "ok: aborted after $aborted of $total copies; the second run copied all $total from 0000, exit 0"

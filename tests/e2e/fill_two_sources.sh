@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The whole journey: two sources (one with umlauts) added through the chooser,
+# the target chosen with "...", a minimum typed, "los gehts!", and Escape
+# while it copies. The window hides, the run ends out of sight, the program
+# exits with 0, and the target holds complete, gap-free numbered copies of
+# every candidate and of nothing else.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+reexec_with_private_mounts "$@"
+e2e_begin "$1"
+
+lieder="$WORK/Musik/Lieder für Ärger"
+pop="$WORK/Musik/Pop"
+# Enough files that the run is still going when Escape arrives.
+add_small_files "$lieder/CD 1" 3000 "Grüße "
+add_small_files "$lieder/CD 2" 3000 lied
+add_large_file "$lieder/Langes Stück.mp3" 300
+add_small_files "$pop" 6000 pop
+add_large_file "$pop/Neu/mix.mp3" 200
+add_large_file "$pop/Neu/ende.mp3" 64
+add_excluded_file "$lieder/.versteckt.mp3"
+add_excluded_file "$lieder/.Vorschau/bild.mp3"
+add_excluded_file "$pop/Neu/.alt/tief/alt.mp3"
+add_excluded_file "$WORK/Musik/nicht gewählt.mp3"
+total=$(candidate_count)
+
+# The stick is sized so that all copies leave it about 6 % free: the typed
+# minimum of 3 lets every one through, the default 10 would not.
+stick="$WORK/stick"
+mount_tmpfs "$stick" $(( ($(candidate_pages) * 100 / 94 + 1) * 4 ))
+
+start_program
+choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$lieder"
+choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$pop"
+choose_directory "${AT_CHOOSE_TARGET[@]}" '^Zielverzeichnis' "$stick"
+type_into_field "${AT_MIN_FREE[@]}" 3
+shot ready
+
+click_at "${AT_START[@]}"
+# No screenshot here: while the program draws, every X request waits its
+# turn, and Escape should follow the first copy closely.
+wait_until "the first copy" has_copies "$stick"
+press_in_main Escape
+wait_until "the window to hide" window_gone '^mp3 Kalvorin$'
+at_hide=$(copies_in "$stick")
+[ "$at_hide" -lt "$total" ] \
+    || fail "all $total copies were made before Escape landed: the run is too short to show it"
+
+wait_for_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "the program ended with status $EXIT_STATUS"
+copied=$(check_copies "$stick" 1)
+[ "$copied" -eq "$total" ] \
+    || fail "$copied of $total candidates were copied (was the typed minimum taken?)"
+log "ok: window hid at $at_hide of $total copies; all $total copied out of sight, exit 0"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The window comes up at its fixed size, both buttons open FLTK's directory
+# chooser under their own titles, a typed and confirmed path closes it, and
+# Escape ends the program with exit status 0.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+mkdir -p "$WORK/Musik/Pop" "$WORK/Stick"
+
+start_program
+eval "$(timeout 5 xdotool getwindowgeometry --shell "$MAIN_WIN")"
+[ "${WIDTH}x${HEIGHT}" = 800x400 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 800x400"
+shot at-rest
+
+choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$WORK/Musik/Pop"
+[ "$CHOOSER_TITLE" = "Quellverzeichnis auswählen" ] \
+    || fail "\"zufügen\" opened a window titled '$CHOOSER_TITLE'"
+choose_directory "${AT_CHOOSE_TARGET[@]}" '^Zielverzeichnis' "$WORK/Stick"
+[ "$CHOOSER_TITLE" = "Zielverzeichnis auswählen" ] \
+    || fail "\"...\" opened a window titled '$CHOOSER_TITLE'"
+window_shown '^mp3 Kalvorin$' || fail "the main window went away with the chooser"
+shot chosen
+
+press_in_main Escape
+wait_for_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "the program ended with status $EXIT_STATUS after Escape"
+log "ok: 800x400, both choosers open and close, Escape ends with 0"

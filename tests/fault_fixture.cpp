@@ -1,0 +1,108 @@
+// fault_fixture.cpp: driving a run through the start button and watching it.
+#include "fault_fixture.h"
+
+#include "candidate_list.h"
+#include "fill_target.h"
+#include "filler_ui.h"
+#include "small_mount.h"
+#include "test_files.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/mount.h>
+
+static FillerUi* theWindow()
+{
+    static FillerUi* ui = nullptr;
+    if (!ui) {
+        if (!getenv("DISPLAY"))
+            ADD_FAILURE() << "the window tests need an X server: set DISPLAY (scripts/xvfb.sh)";
+        ui = startUp();
+    }
+    return ui;
+}
+
+struct Watch {
+    const FillSetup* setup;
+    std::vector<SeenPass>* passes;
+};
+
+// Every check of the run after "Liste wird vorbereitet." is one pass.
+static void recordPass(void* data)
+{
+    Watch* watch = static_cast<Watch*>(data);
+    std::string status = g_ui->statusOutput->value();
+    if (status == "Liste wird vorbereitet.")
+        return;
+    SeenPass pass{status, g_ui->sourceOutput->value(), g_ui->targetOutput->value(),
+                  freePercent(g_ui->targetInput->value())};
+    watch->passes->push_back(pass);
+    if (watch->setup->onPass)
+        watch->setup->onPass(pass);
+}
+
+FillOutcome runThroughWindow(const FillSetup& setup)
+{
+    FillerUi* ui = theWindow();
+    ui->sourceBrowser->clear();
+    for (const std::string& source : setup.sources)
+        ui->sourceBrowser->add(source.c_str());
+    ui->targetInput->value(setup.target.c_str());
+    ui->numberCheck->value(setup.numbering ? 1 : 0);
+    ui->minFreeInput->value(setup.minimum.c_str());
+    ui->statusOutput->value("");
+
+    FillOutcome outcome;
+    Watch watch{&setup, &outcome.passes};
+    Fl::add_check(recordPass, &watch);
+    ui->startButton->do_callback();
+    Fl::remove_check(recordPass, &watch);
+
+    outcome.status = ui->statusOutput->value();
+    outcome.candidatesLeft = g_candidateCount;
+    for (CandidateEntry* entry = g_candidateHead; entry; entry = entry->next)
+        outcome.leftPaths.push_back(entry->path);
+    outcome.atRest = !ui->progressBar->visible() && !ui->sourceOutput->visible()
+        && !ui->targetOutput->visible() && strcmp(ui->startButton->label(), "nochmal") == 0;
+    return outcome;
+}
+
+bool isCopyingStatus(const std::string& status)
+{
+    return status.rfind("wird kopiert, ", 0) == 0;
+}
+
+std::string patternContent(size_t size, unsigned seed)
+{
+    std::string content(size, '\0');
+    unsigned state = seed * 2654435761u + 1;
+    for (char& c : content) {
+        state = state * 1103515245u + 12345u;
+        c = (char)(state >> 16);
+    }
+    return content;
+}
+
+std::vector<std::string> dotNames(const std::string& dir)
+{
+    std::vector<std::string> dots;
+    for (const std::string& name : listDir(dir))
+        if (name[0] == '.')
+            dots.push_back(name);
+    return dots;
+}
+
+TmpfsMount::TmpfsMount(const std::string& dir, int sizeKiB, bool readOnly) : dir_(dir)
+{
+    makeDirs(dir);
+    failure_ = mountTmpfs(dir, sizeKiB, readOnly);
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (failure_.empty())
+        umount2(dir_.c_str(), MNT_DETACH);
+}

@@ -1,0 +1,66 @@
+// fault_fixture.h: a fill run through the real window, watched pass by pass,
+// and the small file-level checks the fault tests share.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the window showed at one Fl::check() of a run, with the gauge read
+// at that moment (the fill has measured, and not yet copied).
+struct SeenPass {
+    std::string status;
+    std::string source;
+    std::string target;
+    int freePct;
+};
+
+struct FillSetup {
+    FillSetup(std::vector<std::string> sources_, std::string target_, bool numbering_,
+              std::string minimum_)
+        : sources(std::move(sources_)), target(std::move(target_)), numbering(numbering_),
+          minimum(std::move(minimum_)) {}
+    std::vector<std::string> sources;
+    std::string target;
+    bool numbering;
+    std::string minimum;
+    // Called at every Fl::check() of the run after it was recorded.
+    std::function<void(const SeenPass&)> onPass;
+};
+
+struct FillOutcome {
+    std::string status;              // the status field once the run is over
+    std::vector<SeenPass> passes;    // every check of the run after the scan
+    int candidatesLeft;              // g_candidateCount after the run
+    std::vector<std::string> leftPaths;  // the entries still on the list
+    bool atRest;                     // outputs hidden, label "nochmal"
+};
+
+// Starts the window once per process (needs DISPLAY), fills its fields from
+// setup, presses the start button and reports what the run left.
+FillOutcome runThroughWindow(const FillSetup& setup);
+
+// True when the status of a pass is that of a copying pass.
+bool isCopyingStatus(const std::string& status);
+
+// Content of size bytes that differs from file to file (by seed).
+std::string patternContent(size_t size, unsigned seed);
+
+// Names in dir that begin with '.': temporary files left behind.
+std::vector<std::string> dotNames(const std::string& dir);
+
+// A tmpfs on dir for the life of the object, unmounted before dir goes.
+class TmpfsMount {
+public:
+    TmpfsMount(const std::string& dir, int sizeKiB, bool readOnly = false);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+    // Empty when mounted, else why not.
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::string dir_;
+    std::string failure_;
+};

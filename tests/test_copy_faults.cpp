@@ -1,0 +1,370 @@
+// test_copy_faults.cpp: the safe copy on real small file systems: a medium
+// that runs full, the free-space limit, missing and read-only targets, names
+// the target refuses, vanished sources and copies onto the source itself.
+#include "copy_one_file.h"
+#include "fault_fixture.h"
+#include "fill_target.h"
+#include "small_mount.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* kNames[] = {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3",
+                        "g.mp3", "h.mp3", "i.mp3", "j.mp3"};
+
+// count files of size bytes in dir, named from kNames, each of its own content.
+void makeSources(const std::string& dir, int count, size_t size)
+{
+    for (int i = 0; i < count; ++i)
+        writeFile(dir + "/" + kNames[i], patternContent(size, i + 1));
+}
+
+CopyResult copyFile(const std::string& source, const std::string& dest,
+                    const std::string& targetDir, bool keepExisting, int* err)
+{
+    static char buffer[65536];
+    return copyOneFile(source.c_str(), dest.c_str(), targetDir.c_str(), keepExisting,
+                       buffer, sizeof buffer, err);
+}
+
+std::string errorText(int err)
+{
+    return strerror(err);
+}
+
+} // namespace
+
+// The medium fills up in the middle of a copy: nothing half-written stays,
+// the copies before are whole, and the rest drains without another try.
+TEST(MediumRunningFull, LeavesOnlyWholeCopiesAndDrainsTheRest)
+{
+    TempDir tmp;
+    makeSources(tmp / "src", 6, 300 * 1024);
+    // 1 MiB holds three of the 300 KiB files, and not a fourth, in any order.
+    TmpfsMount target(tmp / "stick", 1024);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    const std::string oldContent = patternContent(8 * 1024, 99);
+    writeFile(tmp / "stick/f.mp3", oldContent);
+
+    FillOutcome run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+
+    EXPECT_EQ("Fertig!", run.status) << "a full medium passes nothing over";
+    EXPECT_TRUE(run.atRest);
+    EXPECT_EQ(0, run.candidatesLeft);
+    ASSERT_EQ(6u, run.passes.size()) << "one check per pass, none extra in the pass that found it full";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(isCopyingStatus(run.passes[i].status)) << "pass " << i << ": " << run.passes[i].status;
+    for (int i = 4; i < 6; ++i) {
+        EXPECT_EQ("Zielmedium voll.", run.passes[i].status) << "pass " << i;
+        EXPECT_EQ("Liste wird geleert!", run.passes[i].target) << "pass " << i;
+    }
+
+    EXPECT_TRUE(dotNames(tmp / "stick").empty()) << "a temporary file was left on the medium";
+    int wholeCopies = 0;
+    for (int i = 0; i < 6; ++i) {
+        std::string copy = tmp / ("stick/" + std::string(kNames[i]));
+        std::string source = tmp / ("src/" + std::string(kNames[i]));
+        if (!pathExists(copy))
+            continue;
+        std::string content = readFile(copy);
+        if (content == readFile(source)) {
+            ++wholeCopies;
+        } else {
+            EXPECT_EQ(std::string(kNames[i]), "f.mp3") << kNames[i] << " is neither a whole copy nor the file that was there";
+        }
+    }
+    EXPECT_EQ(3, wholeCopies);
+    std::string failed = run.passes[3].source;
+    std::string failedCopy = tmp / ("stick/" + failed.substr(failed.rfind('/') + 1));
+    if (failedCopy == tmp / "stick/f.mp3") {
+        EXPECT_EQ(oldContent, readFile(failedCopy)) << "the file that was there must survive a failed copy";
+    } else {
+        EXPECT_FALSE(pathExists(failedCopy)) << "the copy that ran out of room must not stay";
+    }
+}
+
+TEST(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
+{
+    TempDir tmp;
+    writeFile(tmp / "src/song.mp3", patternContent(600 * 1024, 1));
+    TmpfsMount target(tmp / "stick", 1024);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    const std::string oldContent = patternContent(100 * 1024, 2);
+    writeFile(tmp / "stick/song.mp3", oldContent);
+    writeFile(tmp / "stick/other.mp3", patternContent(400 * 1024, 3));
+    int freeBefore = freePercent((tmp / "stick").c_str());
+
+    int err = 0;
+    EXPECT_EQ(kCopyTargetFull, copyFile(tmp / "src/song.mp3", tmp / "stick/song.mp3", tmp / "stick", false, &err));
+    EXPECT_EQ(ENOSPC, err);
+    EXPECT_EQ(oldContent, readFile(tmp / "stick/song.mp3"));
+    EXPECT_EQ((std::vector<std::string>{"other.mp3", "song.mp3"}), listDir(tmp / "stick"));
+    EXPECT_EQ(freeBefore, freePercent((tmp / "stick").c_str())) << "the partial temporary file must give its room back";
+}
+
+// Each pass measures anew; the first pass measured below the minimum drains,
+// and every later one too, while a pass at exactly the minimum still copies.
+TEST(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
+{
+    TempDir tmp;
+    // Each 256 KiB file takes 6.25 % of 4 MiB: measured 100, 93, 87 ... 50, 43.
+    makeSources(tmp / "src", 10, 256 * 1024);
+    TmpfsMount target(tmp / "stick", 4096);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    const int minimum = 50;
+
+    FillOutcome run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, std::to_string(minimum)});
+
+    EXPECT_EQ("Fertig!", run.status);
+    ASSERT_EQ(10u, run.passes.size());
+    bool belowSeen = false;
+    int copies = 0, atMinimum = 0;
+    for (size_t i = 0; i < run.passes.size(); ++i) {
+        const SeenPass& pass = run.passes[i];
+        belowSeen = belowSeen || pass.freePct < minimum;
+        if (belowSeen) {
+            EXPECT_EQ("Zielmedium voll.", pass.status) << "pass " << i << " measured " << pass.freePct;
+            continue;
+        }
+        EXPECT_TRUE(isCopyingStatus(pass.status)) << "pass " << i << " measured " << pass.freePct << ": " << pass.status;
+        EXPECT_NE(std::string::npos, pass.status.find(": " + std::to_string(pass.freePct) + "%"))
+            << "the status must show what this pass measured: " << pass.status;
+        atMinimum += pass.freePct == minimum;
+        ++copies;
+    }
+    EXPECT_TRUE(belowSeen) << "the fixture must reach the limit";
+    EXPECT_EQ(1, atMinimum) << "the fixture must have one pass at exactly the minimum";
+    EXPECT_EQ((size_t)copies, listDir(tmp / "stick").size());
+    for (const std::string& name : listDir(tmp / "stick"))
+        EXPECT_EQ(readFile(tmp / ("src/" + name.substr(5))), readFile(tmp / ("stick/" + name))) << name;
+}
+
+// A source that went away since the scan: the fill stops with the reason,
+// creates nothing for it and leaves that entry and the rest on the list.
+TEST(FillErrors, SourceRemovedAfterTheScanEndsTheFill)
+{
+    TempDir tmp;
+    makeSources(tmp / "src", 4, 1000);
+    makeDirs(tmp / "dst");
+    std::string removed;
+    int copyingPasses = 0;
+    FillSetup setup{{tmp / "src"}, tmp / "dst", true, "0"};
+    setup.onPass = [&](const SeenPass& pass) {
+        if (isCopyingStatus(pass.status) && ++copyingPasses == 2) {
+            removed = pass.source;
+            unlink(removed.c_str());
+        }
+    };
+
+    FillOutcome run = runThroughWindow(setup);
+
+    ASSERT_FALSE(removed.empty());
+    EXPECT_EQ("Fehler: Quelldatei nicht lesbar: " + removed + " (" + errorText(ENOENT) + ")", run.status);
+    EXPECT_TRUE(run.atRest);
+    EXPECT_EQ(3, run.candidatesLeft) << "the entry and those not yet handled stay";
+    EXPECT_EQ(1, std::count(run.leftPaths.begin(), run.leftPaths.end(), removed));
+    std::vector<std::string> copies = listDir(tmp / "dst");
+    ASSERT_EQ(1u, copies.size()) << "only the copy of the first pass may be there";
+    std::string first = run.passes[0].source;
+    EXPECT_EQ("0000-" + first.substr(first.rfind('/') + 1), copies[0]);
+    EXPECT_EQ(readFile(first), readFile(tmp / ("dst/" + copies[0])));
+}
+
+// A target that can't take a file ends the fill at the first copy, naming
+// the destination, and leaves everything on the list.
+TEST(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
+{
+    TempDir tmp;
+    makeSources(tmp / "src", 3, 1000);
+    makeDirs(tmp / "ro");
+    // A fresh read-only tmpfs refuses everyone, root included.
+    TmpfsMount readOnly(tmp / "ro", 256, true);
+    SKIP_UNLESS_MOUNTED(readOnly.failure());
+    struct Case {
+        const char* name;
+        std::string target;
+        int err;
+    } cases[] = {
+        {"target directory missing", tmp / "gone/dst", ENOENT},
+        {"read-only medium", tmp / "ro", EROFS},
+    };
+    for (const Case& c : cases) {
+        FillOutcome run = runThroughWindow({{tmp / "src"}, c.target, false, "0"});
+        ASSERT_FALSE(run.passes.empty()) << c.name;
+        std::string dest = run.passes[0].target;
+        EXPECT_EQ(c.target + dest.substr(dest.rfind('/')), dest) << c.name;
+        EXPECT_EQ("Fehler: Zieldatei nicht anlegbar: " + dest + " (" + errorText(c.err) + ")", run.status) << c.name;
+        EXPECT_TRUE(run.atRest) << c.name;
+        EXPECT_EQ(3, run.candidatesLeft) << c.name;
+        EXPECT_EQ(1u, run.passes.size()) << c.name << ": the fill must stop at the first copy";
+    }
+    EXPECT_FALSE(pathExists(tmp / "gone")) << "no directory may be created";
+    EXPECT_TRUE(listDir(tmp / "ro").empty());
+}
+
+// A directory with the destination's name makes the rename fail (EISDIR):
+// a fault of that one name, so only that file is passed over.
+TEST(RefusedNames, DirectoryInTheWayIsPassedOverAndTheFillGoesOn)
+{
+    TempDir tmp;
+    makeSources(tmp / "src", 3, 5000);
+    makeDirs(tmp / "dst/b.mp3");
+
+    FillOutcome run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+
+    EXPECT_EQ("Fertig! Übersprungen: 1", run.status);
+    EXPECT_EQ(3u, run.passes.size());
+    EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "dst"));
+    EXPECT_TRUE(listDir(tmp / "dst/b.mp3").empty()) << "the directory must stay as it was";
+    EXPECT_EQ(readFile(tmp / "src/a.mp3"), readFile(tmp / "dst/a.mp3"));
+    EXPECT_EQ(readFile(tmp / "src/c.mp3"), readFile(tmp / "dst/c.mp3"));
+
+    int err = 0;
+    EXPECT_EQ(kCopyPassedOver, copyFile(tmp / "src/b.mp3", tmp / "dst/b.mp3", tmp / "dst", false, &err));
+    EXPECT_EQ(EISDIR, err);
+    EXPECT_TRUE(dotNames(tmp / "dst").empty()) << "the temporary file must be removed";
+}
+
+// exFAT, as on large sticks and SD cards, refuses '?' and ':' in names;
+// those files are passed over, the others copied whole.
+TEST(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
+{
+    TempDir tmp;
+    const std::vector<std::string> fine = {"ok.mp3", "Grüße aus Köln.mp3"};
+    const std::vector<std::string> refused = {"was?.mp3", "zeit 10:30.mp3"};
+    unsigned seed = 1;
+    for (const std::string& name : fine)
+        writeFile(tmp / ("src/" + name), patternContent(20000, seed++));
+    for (const std::string& name : refused)
+        writeFile(tmp / ("src/" + name), patternContent(20000, seed++));
+    makeDirs(tmp / "stick");
+    std::string why = mountExfat(tmp / "stick", 8);
+    SKIP_UNLESS_MOUNTED(why);
+
+    FillOutcome run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+    std::vector<std::string> onStick = listDir(tmp / "stick");
+    std::vector<std::string> contents;
+    for (const std::string& name : fine)
+        contents.push_back(pathExists(tmp / ("stick/" + name)) ? readFile(tmp / ("stick/" + name)) : "");
+    unmountExfat(tmp / "stick");
+
+    EXPECT_EQ("Fertig! Übersprungen: 2", run.status);
+    EXPECT_EQ(std::set<std::string>(fine.begin(), fine.end()),
+              std::set<std::string>(onStick.begin(), onStick.end()))
+        << "only the files with acceptable names, and no temporary file";
+    for (size_t i = 0; i < fine.size(); ++i)
+        EXPECT_EQ(readFile(tmp / ("src/" + fine[i])), contents[i]) << fine[i];
+    for (const std::string& name : refused)
+        EXPECT_EQ(20000u, readFile(tmp / ("src/" + name)).size()) << name << " must stay as it was";
+}
+
+// A destination that is the source itself (its own folder with numbering
+// off, a hard link, a symbolic link) is never opened for writing.
+TEST(SelfCopy, DestinationThatIsTheSourceIsPassedOver)
+{
+    TempDir tmp;
+    const std::string content = patternContent(30000, 7);
+    writeFile(tmp / "src/a.mp3", content);
+    makeDirs(tmp / "dst");
+    ASSERT_EQ(0, link((tmp / "src/a.mp3").c_str(), (tmp / "dst/hard.mp3").c_str()));
+    ASSERT_EQ(0, symlink((tmp / "src/a.mp3").c_str(), (tmp / "dst/soft.mp3").c_str()));
+    struct Case {
+        const char* name;
+        std::string dest;
+    } cases[] = {
+        {"its own path", tmp / "src/a.mp3"},
+        {"a hard link to it", tmp / "dst/hard.mp3"},
+        {"a symbolic link to it", tmp / "dst/soft.mp3"},
+    };
+    for (const Case& c : cases) {
+        std::string dir = c.dest.substr(0, c.dest.rfind('/'));
+        int err = 0;
+        EXPECT_EQ(kCopyPassedOver, copyFile(tmp / "src/a.mp3", c.dest, dir, false, &err)) << c.name;
+        EXPECT_EQ(content, readFile(tmp / "src/a.mp3")) << c.name;
+        EXPECT_TRUE(dotNames(dir).empty()) << c.name;
+    }
+    struct stat st;
+    ASSERT_EQ(0, lstat((tmp / "dst/hard.mp3").c_str(), &st));
+    EXPECT_EQ(2u, st.st_nlink) << "the hard link must not be replaced by a copy";
+    ASSERT_EQ(0, lstat((tmp / "dst/soft.mp3").c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)
+{
+    TempDir tmp;
+    makeSources(tmp / "src", 3, 4000);
+    makeDirs(tmp / "dst");
+    writeFile(tmp / "other/x.mp3", "x");
+    ASSERT_EQ(0, link((tmp / "other/x.mp3").c_str(), (tmp / "dst/x.mp3").c_str()));
+
+    FillOutcome own = runThroughWindow({{tmp / "src"}, tmp / "src", false, "0"});
+    EXPECT_EQ("Fertig! Übersprungen: 3", own.status);
+    EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "src"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(patternContent(4000, i + 1), readFile(tmp / ("src/" + std::string(kNames[i])))) << kNames[i];
+
+    // The target lies outside the source here: only the link is passed over.
+    FillOutcome linked = runThroughWindow({{tmp / "other"}, tmp / "dst", false, "0"});
+    EXPECT_EQ("Fertig! Übersprungen: 1", linked.status);
+    EXPECT_EQ("x", readFile(tmp / "other/x.mp3"));
+}
+
+TEST(CopyOneFile, FailuresBeforeTheCopyCreateNothing)
+{
+    TempDir tmp;
+    writeFile(tmp / "src/a.mp3", "abc");
+    makeDirs(tmp / "dst");
+    makeDirs(tmp / "ro");
+    TmpfsMount readOnly(tmp / "ro", 256, true);
+    SKIP_UNLESS_MOUNTED(readOnly.failure());
+    struct Case {
+        const char* name;
+        std::string source, targetDir;
+        CopyResult result;
+        int err;
+    } cases[] = {
+        {"source gone", tmp / "src/gone.mp3", tmp / "dst", kCopySourceError, ENOENT},
+        {"target missing", tmp / "src/a.mp3", tmp / "nowhere", kCopyCreateError, ENOENT},
+        {"target read-only", tmp / "src/a.mp3", tmp / "ro", kCopyCreateError, EROFS},
+        {"target is a file", tmp / "src/a.mp3", tmp / "src/a.mp3", kCopyCreateError, ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        int err = 0;
+        EXPECT_EQ(c.result, copyFile(c.source, c.targetDir + "/a.mp3", c.targetDir, false, &err)) << c.name;
+        EXPECT_EQ(c.err, err) << c.name << ": " << strerror(err);
+    }
+    EXPECT_TRUE(listDir(tmp / "dst").empty());
+    EXPECT_TRUE(listDir(tmp / "ro").empty());
+    EXPECT_EQ("abc", readFile(tmp / "src/a.mp3"));
+}
+
+TEST(CopyOneFile, CopiesWholeAndReplacesOnlyWhenAllowed)
+{
+    TempDir tmp;
+    const std::string content = patternContent(200000, 3);
+    writeFile(tmp / "src/a.mp3", content);
+    writeFile(tmp / "src/empty.mp3", "");
+    writeFile(tmp / "dst/a.mp3", "old");
+    int err = 0;
+
+    EXPECT_EQ(kCopyPassedOver, copyFile(tmp / "src/a.mp3", tmp / "dst/a.mp3", tmp / "dst", true, &err))
+        << "an existing file beside the originals is kept";
+    EXPECT_EQ("old", readFile(tmp / "dst/a.mp3"));
+    EXPECT_EQ(kCopyDone, copyFile(tmp / "src/a.mp3", tmp / "dst/new.mp3", tmp / "dst", true, &err));
+    EXPECT_EQ(content, readFile(tmp / "dst/new.mp3"));
+    EXPECT_EQ(kCopyDone, copyFile(tmp / "src/a.mp3", tmp / "dst/a.mp3", tmp / "dst", false, &err));
+    EXPECT_EQ(content, readFile(tmp / "dst/a.mp3"));
+    EXPECT_EQ(kCopyDone, copyFile(tmp / "src/empty.mp3", tmp / "dst/empty.mp3", tmp / "dst", false, &err));
+    EXPECT_EQ("", readFile(tmp / "dst/empty.mp3"));
+    EXPECT_EQ((std::vector<std::string>{"a.mp3", "empty.mp3", "new.mp3"}), listDir(tmp / "dst"));
+}

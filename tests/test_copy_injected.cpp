@@ -1,0 +1,228 @@
+// test_copy_injected.cpp: faults a real disk seldom shows on demand (a write,
+// flush, close or read that fails, a create or rename refused), made by the
+// preloaded fault shim, and what the copy and the fill make of each.
+#include "copy_one_file.h"
+#include "fault_fixture.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <set>
+
+namespace {
+
+// Faults made so far by the shim; null when it was not preloaded.
+int (*shimHits())()
+{
+    return reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "kalvorinFaultShimHits"));
+}
+
+#define REQUIRE_SHIM() \
+    ASSERT_NE(nullptr, shimHits()) << "the fault shim is not preloaded: run this program through ctest"
+
+struct Fault {
+    const char* call;
+    int err;
+    long long after;     // bytes of the file that still pass
+    std::string path;    // part of the path that the fault hits
+};
+
+// One fault, active for the life of the object.
+class Injected {
+public:
+    explicit Injected(const Fault& fault)
+    {
+        setenv("KALVORIN_FAULT_PATH", fault.path.c_str(), 1);
+        setenv("KALVORIN_FAULT_ERRNO", std::to_string(fault.err).c_str(), 1);
+        setenv("KALVORIN_FAULT_AFTER", std::to_string(fault.after).c_str(), 1);
+        setenv("KALVORIN_FAULT_CALL", fault.call, 1);
+    }
+    ~Injected() { unsetenv("KALVORIN_FAULT_CALL"); }
+    Injected(const Injected&) = delete;
+    Injected& operator=(const Injected&) = delete;
+};
+
+const size_t kSourceSize = 200000;  // four chunks: a fault after 100000 is mid-file
+
+std::string fileName(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+} // namespace
+
+// Whatever fails, the old file of that name stays and no temporary file is
+// left; what the result says decides how the fill goes on.
+TEST(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    const std::string source = tmp / "src/lied.mp3";
+    const std::string dest = tmp / "dst/lied.mp3";
+    const std::string temp = tmp / "dst/.";
+    writeFile(source, patternContent(kSourceSize, 1));
+    struct Case {
+        const char* name;
+        Fault fault;
+        CopyResult result;
+    } cases[] = {
+        {"write fails at once", {"fwrite", EIO, 0, temp}, kCopyWriteError},
+        {"write fails mid-file", {"fwrite", EIO, 100000, temp}, kCopyWriteError},
+        {"write finds the medium full", {"fwrite", ENOSPC, 100000, temp}, kCopyTargetFull},
+        {"write exceeds the quota", {"fwrite", EDQUOT, 100000, temp}, kCopyTargetFull},
+        {"file too large for the file system", {"fwrite", EFBIG, 100000, temp}, kCopyPassedOver},
+        {"flush finds the medium full", {"fflush", ENOSPC, 0, temp}, kCopyTargetFull},
+        {"flush to the medium fails", {"fsync", EIO, 0, temp}, kCopyWriteError},
+        {"error only at close", {"fclose", EIO, 0, temp}, kCopyWriteError},
+        {"close finds the medium full", {"fclose", ENOSPC, 0, temp}, kCopyTargetFull},
+        {"read error mid-source", {"fread", EIO, 100000, source}, kCopyPassedOver},
+        {"create finds the medium full", {"open", ENOSPC, 0, temp}, kCopyTargetFull},
+        {"create exceeds the quota", {"open", EDQUOT, 0, temp}, kCopyTargetFull},
+        {"create not permitted", {"open", EACCES, 0, temp}, kCopyCreateError},
+        {"name refused: EINVAL", {"rename", EINVAL, 0, dest}, kCopyPassedOver},
+        {"name refused: EPERM", {"rename", EPERM, 0, dest}, kCopyPassedOver},
+        {"name refused: ENOENT", {"rename", ENOENT, 0, dest}, kCopyPassedOver},
+        {"directory can't grow", {"rename", ENOSPC, 0, dest}, kCopyTargetFull},
+        {"rename on a read-only medium", {"rename", EROFS, 0, dest}, kCopyWriteError},
+        {"rename fails on the medium", {"rename", EIO, 0, dest}, kCopyWriteError},
+    };
+    static char buffer[65536];
+    for (const Case& c : cases) {
+        writeFile(dest, "old");
+        int hitsBefore = shimHits()();
+        int err = 0;
+        CopyResult result;
+        {
+            Injected fault(c.fault);
+            result = copyOneFile(source.c_str(), dest.c_str(), (tmp / "dst").c_str(), false,
+                                 buffer, sizeof buffer, &err);
+        }
+        EXPECT_LT(hitsBefore, shimHits()()) << c.name << ": the fault was never made";
+        EXPECT_EQ(c.result, result) << c.name;
+        EXPECT_EQ(c.fault.err, err) << c.name << ": " << strerror(err);
+        EXPECT_EQ("old", readFile(dest)) << c.name;
+        EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "dst")) << c.name;
+    }
+    int err = 0;
+    EXPECT_EQ(kCopyDone, copyOneFile(source.c_str(), dest.c_str(), (tmp / "dst").c_str(), false,
+                                     buffer, sizeof buffer, &err))
+        << "without a fault the copy goes through";
+    EXPECT_EQ(patternContent(kSourceSize, 1), readFile(dest));
+}
+
+// A fault of the medium itself ends the fill with its reason; the entry and
+// all after it stay on the list, nothing is left on the target.
+TEST(InjectedFault, WriteErrorEndsTheFill)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    for (unsigned i = 0; i < 3; ++i)
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(kSourceSize, i));
+    makeDirs(tmp / "dst");
+    const std::string temp = tmp / "dst/.";
+    struct Case {
+        const char* name;
+        Fault fault;
+    } cases[] = {
+        {"write error", {"fwrite", EIO, 100000, temp}},
+        {"error only at close", {"fclose", EIO, 0, temp}},
+        {"flush to the medium fails", {"fsync", EIO, 0, temp}},
+        {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}},
+    };
+    for (const Case& c : cases) {
+        FillOutcome run = [&] {
+            Injected fault(c.fault);
+            return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
+        }();
+        ASSERT_FALSE(run.passes.empty()) << c.name;
+        EXPECT_EQ("Fehler beim Schreiben: " + run.passes[0].target + " (" + strerror(c.fault.err) + ")",
+                  run.status) << c.name;
+        EXPECT_EQ(1u, run.passes.size()) << c.name;
+        EXPECT_EQ(3, run.candidatesLeft) << c.name;
+        EXPECT_TRUE(run.atRest) << c.name;
+        EXPECT_TRUE(listDir(tmp / "dst").empty()) << c.name;
+    }
+}
+
+// A full medium found by a write, the close or the rename drains the rest
+// at once; the pass that found it is not counted as passed over.
+TEST(InjectedFault, FullMediumDrainsTheRest)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    for (unsigned i = 0; i < 4; ++i)
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(kSourceSize, i));
+    makeDirs(tmp / "dst");
+    const std::string temp = tmp / "dst/.";
+    struct Case {
+        const char* name;
+        Fault fault;
+    } cases[] = {
+        {"write finds no room", {"fwrite", ENOSPC, 100000, temp}},
+        {"close finds the quota used up", {"fclose", EDQUOT, 0, temp}},
+        {"directory can't grow", {"rename", ENOSPC, 0, tmp / "dst/"}},
+    };
+    for (const Case& c : cases) {
+        FillOutcome run = [&] {
+            Injected fault(c.fault);
+            return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
+        }();
+        EXPECT_EQ("Fertig!", run.status) << c.name;
+        ASSERT_EQ(4u, run.passes.size()) << c.name;
+        EXPECT_TRUE(isCopyingStatus(run.passes[0].status)) << c.name;
+        for (size_t i = 1; i < run.passes.size(); ++i) {
+            EXPECT_EQ("Zielmedium voll.", run.passes[i].status) << c.name << ", pass " << i;
+            EXPECT_EQ("Liste wird geleert!", run.passes[i].target) << c.name << ", pass " << i;
+        }
+        EXPECT_EQ(0, run.candidatesLeft) << c.name;
+        EXPECT_TRUE(listDir(tmp / "dst").empty()) << c.name;
+    }
+}
+
+// A file the target can't take (too large, unreadable in the middle) is
+// passed over; the others are copied whole, and the numbers of the copies
+// are those of their passes, with a gap where the file was passed over.
+TEST(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    writeFile(tmp / "src/klein1.mp3", patternContent(3000, 1));
+    writeFile(tmp / "src/gross.mp3", patternContent(kSourceSize, 2));
+    writeFile(tmp / "src/klein2.mp3", patternContent(3000, 3));
+    makeDirs(tmp / "dst");
+    struct Case {
+        const char* name;
+        Fault fault;
+    } cases[] = {
+        {"too large for the file system", {"fwrite", EFBIG, 100000, tmp / "dst/."}},
+        {"read error in the middle", {"fread", EIO, 100000, tmp / "src/gross.mp3"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : listDir(tmp / "dst"))
+            removeTree(tmp / ("dst/" + name));
+        FillOutcome run = [&] {
+            Injected fault(c.fault);
+            return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
+        }();
+        EXPECT_EQ("Fertig! Übersprungen: 1", run.status) << c.name;
+        ASSERT_EQ(3u, run.passes.size()) << c.name;
+        std::set<std::string> expected;
+        for (const SeenPass& pass : run.passes) {
+            EXPECT_TRUE(isCopyingStatus(pass.status)) << c.name;
+            if (fileName(pass.source) != "gross.mp3")
+                expected.insert(fileName(pass.target));
+        }
+        std::vector<std::string> copies = listDir(tmp / "dst");
+        EXPECT_EQ(expected, std::set<std::string>(copies.begin(), copies.end())) << c.name;
+        for (const SeenPass& pass : run.passes) {
+            if (fileName(pass.source) != "gross.mp3") {
+                EXPECT_EQ(readFile(pass.source), readFile(pass.target)) << c.name;
+            }
+        }
+    }
+    EXPECT_EQ(patternContent(kSourceSize, 2), readFile(tmp / "src/gross.mp3"));
+}

@@ -1,0 +1,546 @@
+// test_fill_target.cpp: the fill loop on real widgets and real files: order, names, copies, limit, drain.
+#include "candidate_list.h"
+#include "fill_target.h"
+#include "platform.h"
+#include "filler_ui.h"
+#include "run_control.h"
+#include "scan_source.h"
+#include "small_mount.h"
+#include "test_files.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <regex>
+#include <string>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <vector>
+
+namespace {
+
+// What the window showed in one service call of the fill, that is in one pass.
+struct PassView {
+    std::string source, target, status;
+    float progress, minimum, maximum;
+    int volumePct; // the target volume measured at that moment, -1 if not asked
+};
+
+// Records every pass through an Fl::add_check callback; action may change
+// the window at a chosen pass, as a user would.
+struct Recorder {
+    std::vector<PassView> passes;
+    std::string measureDir;
+    std::function<void(size_t pass)> action;
+};
+
+int volumePercent(const std::string& dir)
+{
+    struct statvfs vfs;
+    if (statvfs(dir.c_str(), &vfs) != 0 || vfs.f_blocks == 0)
+        return -1;
+    return (int)((uint64_t)vfs.f_bavail * 100 / vfs.f_blocks);
+}
+
+void recordPass(void* data)
+{
+    Recorder* rec = static_cast<Recorder*>(data);
+    PassView view;
+    view.source = g_ui->sourceOutput->value();
+    view.target = g_ui->targetOutput->value();
+    view.status = g_ui->statusOutput->value();
+    view.progress = g_ui->progressBar->value();
+    view.minimum = g_ui->progressBar->minimum();
+    view.maximum = g_ui->progressBar->maximum();
+    view.volumePct = rec->measureDir.empty() ? -1 : volumePercent(rec->measureDir);
+    rec->passes.push_back(view);
+    if (rec->action)
+        rec->action(rec->passes.size() - 1);
+}
+
+std::vector<std::string> listOrder()
+{
+    std::vector<std::string> paths;
+    for (CandidateEntry* e = g_candidateHead; e; e = e->next)
+        paths.push_back(e->path);
+    return paths;
+}
+
+// The pick of every pass, worked out on our own from what srand(seed) and
+// rand() give: r spread over 0..32767, index = count * r / 32768.
+std::vector<std::string> predictPicks(std::vector<std::string> list, unsigned seed)
+{
+    srand(seed);
+    std::vector<std::string> picks;
+    while (!list.empty()) {
+        long long r = (long long)rand() * 32768 / ((long long)RAND_MAX + 1);
+        size_t index = (size_t)((long long)list.size() * r / 32768);
+        picks.push_back(list[index]);
+        list.erase(list.begin() + (long)index);
+    }
+    return picks;
+}
+
+std::string baseName(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::string numbered(int pass, const std::string& name)
+{
+    char prefix[32];
+    snprintf(prefix, sizeof prefix, "%04d-", pass);
+    return prefix + name;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Content no two files share, with bytes a text-mode copy would spoil.
+std::string contentFor(const std::string& name, size_t size)
+{
+    std::string s;
+    unsigned x = (unsigned)std::hash<std::string>()(name);
+    while (s.size() < size) {
+        x = x * 1103515245u + 12345u;
+        s.push_back((char)(x >> 16));
+    }
+    return s;
+}
+
+class FillTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUp();
+        g_ui->targetInput->value(target.path().c_str());
+        // Most tests must not depend on how full the build machine's disk is.
+        g_ui->minFreeInput->value("0");
+        Fl::add_check(recordPass, &rec);
+    }
+
+    void TearDown() override
+    {
+        Fl::remove_check(recordPass, &rec);
+        emptyCandidates();
+        g_abortRequested = 0;
+        delete g_ui->window;
+        delete g_ui;
+        g_ui = nullptr;
+    }
+
+    // Writes the files (relative name -> size) below source and scans them in.
+    void makeCandidates(const std::vector<std::pair<std::string, size_t>>& files)
+    {
+        for (const auto& f : files)
+            writeFile(source / f.first, contentFor(f.first, f.second));
+        ASSERT_EQ(0, scanSource(source.path().c_str()));
+        ASSERT_EQ((int32_t)files.size(), g_candidateCount);
+    }
+
+    // Runs a fill with a fixed seed; returns the predicted picks.
+    std::vector<std::string> fillWithSeed(unsigned seed, int* result)
+    {
+        std::vector<std::string> picks = predictPicks(listOrder(), seed);
+        seedRandom15(seed);
+        *result = fillTarget();
+        return picks;
+    }
+
+    TempDir source, target;
+    Recorder rec;
+};
+
+const std::vector<std::pair<std::string, size_t>> kNineFiles = {
+    {"a.mp3", 1000},        {"Pop/lied.mp3", 5000},   {"Pop/leer.mp3", 0},
+    {"Pop/gross.flac", 200000}, // several chunks, the last one short
+    {"Rock/Alt/b.ogg", 65536},  // exactly one chunk
+    {"Rock/Alt/c.mp3", 77},     {"Rock/d.mp3", 4096},
+    {"z.wav", 12345},           {"Jazz/e.mp3", 1},
+};
+
+TEST_F(FillTest, CopiesEveryCandidateOnceNumberedInPickOrder)
+{
+    makeCandidates(kNineFiles);
+    std::vector<std::string> scanned = listOrder();
+    const int n = (int)scanned.size();
+    int result = 1;
+    std::vector<std::string> picks = fillWithSeed(4711, &result);
+
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(0, g_candidateCount);
+    EXPECT_EQ(nullptr, g_candidateHead);
+    ASSERT_EQ((size_t)n, rec.passes.size()) << "one pass, one service call per candidate";
+
+    std::vector<std::string> seen, expectedNames;
+    for (int k = 0; k < n; ++k) {
+        const PassView& p = rec.passes[k];
+        seen.push_back(p.source);
+        EXPECT_EQ(picks[k], p.source) << "pass " << k << " picked another candidate";
+        std::string name = numbered(k, baseName(picks[k]));
+        expectedNames.push_back(name);
+        EXPECT_EQ(target / name, p.target) << "pass " << k;
+        EXPECT_EQ((float)k, p.progress) << "pass " << k;
+        EXPECT_EQ(0.0f, p.minimum);
+        EXPECT_EQ((float)n, p.maximum);
+        std::regex status("wird kopiert, " + std::to_string(k) + " von " + std::to_string(n)
+                          + ", Restkapazität auf Zielmedium: (100|[1-9]?[0-9])%");
+        EXPECT_TRUE(std::regex_match(p.status, status)) << "pass " << k << ": " << p.status;
+    }
+    EXPECT_EQ(sorted(scanned), sorted(seen)) << "every candidate must be handled exactly once";
+    EXPECT_EQ(sorted(expectedNames), listDir(target.path()))
+        << "the target must hold exactly the numbered copies, nothing else";
+    for (int k = 0; k < n; ++k)
+        EXPECT_EQ(readFile(picks[k]), readFile(target / expectedNames[k]))
+            << expectedNames[k] << " is not byte-identical to " << picks[k];
+}
+
+TEST_F(FillTest, NumberingOffCopiesUnderPlainNames)
+{
+    makeCandidates({{"a.mp3", 10}, {"Pop/b.mp3", 70000}, {"Pop/Neu/c.mp3", 0}, {"d", 3}});
+    g_ui->numberCheck->value(0);
+    int result = 1;
+    std::vector<std::string> picks = fillWithSeed(99, &result);
+
+    EXPECT_EQ(0, result);
+    ASSERT_EQ(picks.size(), rec.passes.size());
+    std::vector<std::string> names;
+    for (size_t k = 0; k < picks.size(); ++k) {
+        names.push_back(baseName(picks[k]));
+        EXPECT_EQ(target / names.back(), rec.passes[k].target) << "pass " << k;
+        EXPECT_EQ(readFile(picks[k]), readFile(target / names.back()));
+    }
+    EXPECT_EQ(sorted(names), listDir(target.path()));
+}
+
+TEST_F(FillTest, SameNameFromTwoDirectories)
+{
+    struct Case {
+        const char* name;
+        int numbering;
+    } cases[] = {{"numbering off: the later copy replaces the earlier", 0},
+                 {"numbering on: both stay under their numbers", 1}};
+    writeFile(source / "A/x.mp3", "erstes");
+    writeFile(source / "B/x.mp3", "zweites");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(target.path());
+        makeDirs(target.path());
+        rec.passes.clear();
+        ASSERT_EQ(0, scanSource(source.path().c_str()));
+        g_ui->numberCheck->value(c.numbering);
+        int result = 1;
+        std::vector<std::string> picks = fillWithSeed(7, &result);
+        ASSERT_EQ(0, result);
+        if (c.numbering) {
+            EXPECT_EQ(std::vector<std::string>({"0000-x.mp3", "0001-x.mp3"}), listDir(target.path()));
+            EXPECT_EQ(readFile(picks[0]), readFile(target / "0000-x.mp3"));
+            EXPECT_EQ(readFile(picks[1]), readFile(target / "0001-x.mp3"));
+        } else {
+            EXPECT_EQ(std::vector<std::string>({"x.mp3"}), listDir(target.path()));
+            EXPECT_EQ(readFile(picks[1]), readFile(target / "x.mp3"));
+        }
+    }
+}
+
+TEST_F(FillTest, DrainedPassesShowWhyAndCopyNothing)
+{
+    struct Case {
+        const char* name;
+        const char* minimum;
+        int abort;
+        const char* status;
+    } cases[] = {
+        {"target full", "101", 0, "Zielmedium voll."},
+        {"abort requested", "0", 1, "Abbruch durch Nutzer."},
+        {"abort shows even when full", "101", 1, "Abbruch durch Nutzer."},
+    };
+    writeFile(source / "a.mp3", "a");
+    writeFile(source / "Pop/b.mp3", "b");
+    writeFile(source / "Pop/c.mp3", "c");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.passes.clear();
+        ASSERT_EQ(0, scanSource(source.path().c_str()));
+        g_ui->minFreeInput->value(c.minimum);
+        g_abortRequested = c.abort;
+        int result = 1;
+        std::vector<std::string> picks = fillWithSeed(3, &result);
+
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(0, g_candidateCount);
+        EXPECT_TRUE(listDir(target.path()).empty()) << "a drained pass must not copy";
+        ASSERT_EQ(3u, rec.passes.size());
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(c.status, rec.passes[k].status) << "pass " << k;
+            EXPECT_EQ("Liste wird geleert!", rec.passes[k].target) << "pass " << k;
+            EXPECT_EQ(picks[k], rec.passes[k].source) << "drained passes still show each pick";
+            EXPECT_EQ((float)k, rec.passes[k].progress);
+        }
+    }
+}
+
+TEST_F(FillTest, MinimumTextIsReadAsANumber)
+{
+    struct Case {
+        const char* text;
+        bool drains;
+    } cases[] = {
+        {"abc", false},         {"", false},           {"0", false},
+        {"-5", false},          {"-99999999999", false}, {"101", true},
+        {"  101", true},        {"101abc", true},      {"99999999999", true},
+        // Out of the int range: clamped, not wrapped round to 0 or 100.
+        {"4294967296", true},   {"-4294967196", false},
+    };
+    writeFile(source / "a.mp3", "a");
+    writeFile(source / "b.mp3", "b");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("minimum \"") + c.text + "\"");
+        removeTree(target.path());
+        makeDirs(target.path());
+        ASSERT_EQ(0, scanSource(source.path().c_str()));
+        g_ui->minFreeInput->value(c.text);
+        seedRandom15(1);
+        EXPECT_EQ(0, fillTarget());
+        EXPECT_EQ(c.drains ? 0u : 2u, listDir(target.path()).size());
+        std::string status = g_ui->statusOutput->value();
+        if (c.drains) {
+            EXPECT_EQ("Zielmedium voll.", status);
+        } else {
+            EXPECT_EQ(0u, status.find("wird kopiert, 1 von 2, ")) << status;
+        }
+    }
+}
+
+TEST_F(FillTest, MinimumEqualToMeasuredStillCopies)
+{
+    writeFile(source / "a.mp3", "a");
+    int measured = freePercent(target.path().c_str());
+    ASSERT_LT(measured, 100) << "the build disk is empty; no minimum above the measure exists";
+    struct Case {
+        int minimum;
+        size_t copies;
+    } cases[] = {{measured, 1}, {measured + 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("measured " + std::to_string(measured) + ", minimum " + std::to_string(c.minimum));
+        removeTree(target.path());
+        makeDirs(target.path());
+        ASSERT_EQ(0, scanSource(source.path().c_str()));
+        g_ui->minFreeInput->value(std::to_string(c.minimum).c_str());
+        EXPECT_EQ(0, fillTarget());
+        EXPECT_EQ(c.copies, listDir(target.path()).size());
+    }
+}
+
+// Takes a test's mount away again, so that its temporary directory can go.
+struct Unmount {
+    std::string dir;
+    ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
+};
+
+// A volume of 128 blocks that each 16 KiB copy lowers by 4: the gauge reads
+// 100, 96, 93, 90, 87 ..., so with the minimum 90 one pass meets it exactly.
+TEST_F(FillTest, CopyingStopsAtFirstPassBelowMinimumOnSmallVolume)
+{
+    std::string volume = target / "stick";
+    makeDirs(volume);
+    SKIP_UNLESS_MOUNTED(mountTmpfs(volume, 512));
+    Unmount unmount{volume};
+    std::vector<std::pair<std::string, size_t>> files;
+    for (int i = 0; i < 8; ++i)
+        files.push_back({"Pop/lied" + std::to_string(i) + ".mp3", 16384});
+    makeCandidates(files);
+    g_ui->targetInput->value(volume.c_str());
+    g_ui->minFreeInput->value("90");
+    rec.measureDir = volume;
+    int result = 1;
+    std::vector<std::string> picks = fillWithSeed(12, &result);
+
+    EXPECT_EQ(0, result);
+    ASSERT_EQ(8u, rec.passes.size());
+    bool draining = false, metExactly = false;
+    std::vector<std::string> copied;
+    for (size_t k = 0; k < 8; ++k) {
+        const PassView& p = rec.passes[k];
+        ASSERT_GE(p.volumePct, 0);
+        metExactly |= !draining && p.volumePct == 90;
+        draining |= p.volumePct < 90;
+        if (draining) {
+            EXPECT_EQ("Zielmedium voll.", p.status) << "pass " << k;
+            EXPECT_EQ("Liste wird geleert!", p.target) << "pass " << k;
+        } else {
+            EXPECT_EQ("wird kopiert, " + std::to_string(k) + " von 8, Restkapazität auf Zielmedium: "
+                          + std::to_string(p.volumePct) + "%",
+                      p.status);
+            copied.push_back(numbered((int)k, baseName(picks[k])));
+        }
+    }
+    ASSERT_TRUE(metExactly) << "the fixture should make one pass measure exactly the minimum";
+    ASSERT_TRUE(draining) << "the fixture should fall below the minimum";
+    EXPECT_EQ(sorted(copied), listDir(volume));
+}
+
+TEST_F(FillTest, EmptyListChangesNoTextAndReturnsZero)
+{
+    g_ui->statusOutput->value("alter Status");
+    g_ui->sourceOutput->value("alte Quelle");
+    g_ui->targetOutput->value("altes Ziel");
+    g_ui->progressBar->minimum(3);
+    g_ui->progressBar->maximum(9);
+    g_ui->progressBar->value(5);
+
+    EXPECT_EQ(0, fillTarget());
+    EXPECT_TRUE(rec.passes.empty()) << "no pass may run on an empty list";
+    EXPECT_STREQ("alter Status", g_ui->statusOutput->value());
+    EXPECT_STREQ("alte Quelle", g_ui->sourceOutput->value());
+    EXPECT_STREQ("altes Ziel", g_ui->targetOutput->value());
+    EXPECT_EQ(0.0f, g_ui->progressBar->minimum());
+    EXPECT_EQ(0.0f, g_ui->progressBar->maximum());
+}
+
+// Slashes pad an existing directory to any length: "dir////" is still dir.
+std::string padded(const std::string& dir, size_t length)
+{
+    return dir + std::string(length - dir.size(), '/');
+}
+
+TEST_F(FillTest, TargetFieldThatCannotBeUsedStopsBeforeTheFirstPass)
+{
+    writeFile(source / "a.mp3", "a");
+    writeFile(source / "b.mp3", "b");
+    ASSERT_EQ(0, scanSource(source.path().c_str()));
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* status;
+    } cases[] = {
+        {"empty field", "", "Fehler: Kein Zielverzeichnis."},
+        {"260 bytes", padded(target.path(), 260), "Fehler: Zielpfad zu lang."},
+        {"far too long", padded(target.path(), 1000), "Fehler: Zielpfad zu lang."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ui->targetInput->value(c.text.c_str());
+        EXPECT_EQ(-1, fillTarget());
+        EXPECT_STREQ(c.status, g_ui->statusOutput->value());
+        EXPECT_TRUE(rec.passes.empty());
+        EXPECT_EQ(2, g_candidateCount) << "the candidates must stay on the list";
+        EXPECT_TRUE(listDir(target.path()).empty());
+    }
+}
+
+TEST_F(FillTest, TargetOf259BytesIsTakenButItsCopiesDoNotFit)
+{
+    writeFile(source / "a.mp3", "a");
+    writeFile(source / "b.mp3", "b");
+    ASSERT_EQ(0, scanSource(source.path().c_str()));
+    g_ui->targetInput->value(padded(target.path(), 259).c_str());
+
+    EXPECT_EQ(0, fillTarget());
+    EXPECT_EQ(2u, rec.passes.size());
+    EXPECT_EQ(2, g_passedOverCount) << "a destination over 259 bytes is passed over, not cut";
+    EXPECT_TRUE(listDir(target.path()).empty());
+}
+
+TEST_F(FillTest, PassedOverFileLeavesExactlyItsGapInTheNumbers)
+{
+    makeCandidates({{"a.mp3", 5}, {"b.mp3", 6}, {"c.mp3", 7}});
+    // Whichever file pass 1 picks finds a directory under its name.
+    for (const char* name : {"0001-a.mp3", "0001-b.mp3", "0001-c.mp3"})
+        makeDirs(target / name);
+    int result = 1;
+    std::vector<std::string> picks = fillWithSeed(5, &result);
+
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(1, g_passedOverCount);
+    std::vector<std::string> expected = {"0001-a.mp3", "0001-b.mp3", "0001-c.mp3",
+                                         numbered(0, baseName(picks[0])),
+                                         numbered(2, baseName(picks[2]))};
+    EXPECT_EQ(sorted(expected), listDir(target.path())) << "copies 0000 and 0002, no temporary file";
+    EXPECT_TRUE(listDir(target / numbered(1, baseName(picks[1]))).empty());
+    EXPECT_EQ(readFile(picks[2]), readFile(target / numbered(2, baseName(picks[2]))));
+}
+
+TEST_F(FillTest, NumberingSwitchedOnMidFillStartsAtThePassNumber)
+{
+    makeCandidates({{"a.mp3", 1}, {"b.mp3", 2}, {"c.mp3", 3}, {"d.mp3", 4}, {"e.mp3", 5}, {"f.mp3", 6}});
+    g_ui->numberCheck->value(0);
+    // The tick lands in the service call of pass 2; pass 3 forms the first numbered name.
+    rec.action = [](size_t pass) {
+        if (pass == 2)
+            g_ui->numberCheck->value(1);
+    };
+    int result = 1;
+    std::vector<std::string> picks = fillWithSeed(21, &result);
+
+    EXPECT_EQ(0, result);
+    std::vector<std::string> expected;
+    for (int k = 0; k < 6; ++k)
+        expected.push_back(k < 3 ? baseName(picks[k]) : numbered(k, baseName(picks[k])));
+    EXPECT_EQ(sorted(expected), listDir(target.path()));
+}
+
+// A seed whose first draw is r (through our own reading of rand()).
+unsigned seedWithFirstDraw(long long r)
+{
+    for (unsigned seed = 1;; ++seed) {
+        srand(seed);
+        if ((long long)rand() * 32768 / ((long long)RAND_MAX + 1) == r)
+            return seed;
+    }
+}
+
+TEST_F(FillTest, ExtremeDrawsPickTheEndsOfTheList)
+{
+    const unsigned seedLargest = seedWithFirstDraw(32767);
+    const unsigned seedSmallest = seedWithFirstDraw(0);
+    g_ui->minFreeInput->value("101"); // drained passes open no file
+    for (int count : {1, 2, 3, 1000}) {
+        for (bool largest : {true, false}) {
+            SCOPED_TRACE("count " + std::to_string(count) + (largest ? ", r = 32767" : ", r = 0"));
+            rec.passes.clear();
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(0, appendCandidate(("/quelle/lied" + std::to_string(i) + ".mp3").c_str()));
+            seedRandom15(largest ? seedLargest : seedSmallest);
+            EXPECT_EQ(0, fillTarget());
+            ASSERT_EQ((size_t)count, rec.passes.size()) << "n candidates, n passes";
+            EXPECT_EQ("/quelle/lied" + std::to_string(largest ? count - 1 : 0) + ".mp3",
+                      rec.passes[0].source);
+        }
+    }
+}
+
+TEST(RandomPick, DrawsFollowTheSeedAsRandWouldAndStayInFifteenBits)
+{
+    srand(2024);
+    std::vector<long long> own;
+    for (int i = 0; i < 1000; ++i)
+        own.push_back((long long)rand() * 32768 / ((long long)RAND_MAX + 1));
+    seedRandom15(2024);
+    for (int i = 0; i < 1000; ++i) {
+        // Libraries draw from rand() too (Xft does when drawing text); that
+        // must not move the pick.
+        rand();
+        ASSERT_EQ(own[i], drawRandom15()) << "draw " << i << " is not the seed's value brought to 0..32767";
+    }
+
+    int lowest = INT_MAX, highest = INT_MIN;
+    for (int i = 0; i < 1000000; ++i) {
+        int r = drawRandom15();
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+    }
+    EXPECT_EQ(0, lowest);
+    EXPECT_EQ(32767, highest);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// test_target_in_source.cpp: a target that lies inside a source tree, where
+// every existing file may be an original of the user's.
+#include "fault_fixture.h"
+#include "small_mount.h"
+#include "target_in_source.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+TEST(IsInsideTree, ByIdentityOfTheDirectories)
+{
+    TempDir tmp;
+    const std::string tree = tmp / "Musik";
+    makeDirs(tree + "/Pop/Neu");
+    makeDirs(tmp / "Musik2");
+    makeDirs(tmp / "Andere");
+    ASSERT_EQ(0, symlink((tree + "/Pop").c_str(), (tmp / "zumPop").c_str()));
+    ASSERT_EQ(0, symlink((tmp / "Andere").c_str(), (tree + "/zuAndere").c_str()));
+    // Long enough that climbing by appending "/.." would not fit a path buffer.
+    std::string deep = tree + "/Pop";
+    while (deep.size() < 250)
+        deep += "/d";
+    makeDirs(deep);
+    std::string deepViaLink = tmp / "zumPop";
+    while (deepViaLink.size() < 250)
+        deepViaLink += "/e";
+    makeDirs(deepViaLink);
+
+    struct Case {
+        const char* name;
+        std::string dir, tree;
+        int inside;
+    } cases[] = {
+        {"same directory", tree, tree, 1},
+        {"same directory, other spelling", tree + "/./", tree, 1},
+        {"same directory, through ..", tree + "/Pop/..", tree, 1},
+        {"child", tree + "/Pop", tree, 1},
+        {"grandchild", tree + "/Pop/Neu", tree, 1},
+        {"deep below, long path", deep, tree, 1},
+        {"deep below a link into the tree", deepViaLink, tree, 1},
+        {"sibling", tmp / "Andere", tree, 0},
+        {"sibling whose name begins alike", tmp / "Musik2", tree, 0},
+        {"parent", tmp.path(), tree, 0},
+        {"root", "/", tree, 0},
+        {"everything lies inside the root", tree, "/", 1},
+        {"link from outside into the tree", tmp / "zumPop", tree, 1},
+        {"link from the tree to outside", tree + "/zuAndere", tree, 0},
+        {"tree given through a link", tree + "/Pop/Neu", tmp / "zumPop", 1},
+        {"target missing", tree + "/fehlt", tree, 0},
+        {"tree missing", tree + "/Pop", tmp / "fehlt", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.inside, isInsideTree(c.dir.c_str(), c.tree.c_str()))
+            << c.name << ": isInsideTree(\"" << c.dir << "\", \"" << c.tree << "\")";
+
+    // A relative target is climbed from the working directory.
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(0, chdir((tree + "/Pop/Neu").c_str()));
+    EXPECT_EQ(1, isInsideTree(".", tree.c_str()));
+    EXPECT_EQ(1, isInsideTree("../..", tree.c_str()));
+    EXPECT_EQ(0, isInsideTree("../../..", tree.c_str()));
+    EXPECT_EQ(0, isInsideTree(".", (tmp / "Andere").c_str()));
+    EXPECT_EQ(0, chdir(cwd));
+    free(cwd);
+}
+
+// A file system mounted inside the tree is climbed out of through its
+// mount point like any other directory.
+TEST(IsInsideTree, AcrossAMountPoint)
+{
+    TempDir tmp;
+    makeDirs(tmp / "Musik/stick");
+    TmpfsMount stick(tmp / "Musik/stick", 256);
+    SKIP_UNLESS_MOUNTED(stick.failure());
+    makeDirs(tmp / "Musik/stick/Neu");
+    EXPECT_EQ(1, isInsideTree((tmp / "Musik/stick/Neu").c_str(), (tmp / "Musik").c_str()));
+    EXPECT_EQ(0, isInsideTree((tmp / "Musik").c_str(), (tmp / "Musik/stick").c_str()));
+}
+
+// With numbering off, a copy into a folder of the tree would take the name
+// of an original there: that candidate is passed over, the original kept.
+TEST(TargetInsideSource, NumberingOffReplacesNoOriginal)
+{
+    TempDir tmp;
+    const std::string tree = tmp / "Musik";
+    writeFile(tree + "/lied.mp3", "original oben");
+    writeFile(tree + "/Pop/lied.mp3", "original Pop");
+    writeFile(tree + "/Pop/neu.mp3", "neu");
+    writeFile(tree + "/Alt/lied.mp3", "original Alt");
+    ASSERT_EQ(0, symlink((tree + "/Pop").c_str(), (tmp / "zumPop").c_str()));
+
+    struct Case {
+        const char* name;
+        std::string target;
+        const char* status;
+        std::string newCopy;
+    } cases[] = {
+        // lied.mp3 twice onto the one above (once itself); neu.mp3 is new there.
+        {"the tree itself", tree, "Fertig! Übersprungen: 3", tree + "/neu.mp3"},
+        // Pop/lied.mp3 is itself; Alt/ and the top lied.mp3 would replace it.
+        {"a folder of the tree", tree + "/Pop", "Fertig! Übersprungen: 4", ""},
+        {"that folder through a link", tmp / "zumPop", "Fertig! Übersprungen: 4", ""},
+    };
+    for (const Case& c : cases) {
+        FillOutcome run = runThroughWindow({{tree}, c.target, false, "0"});
+        EXPECT_EQ(c.status, run.status) << c.name;
+        EXPECT_EQ("original oben", readFile(tree + "/lied.mp3")) << c.name;
+        EXPECT_EQ("original Pop", readFile(tree + "/Pop/lied.mp3")) << c.name;
+        EXPECT_EQ("original Alt", readFile(tree + "/Alt/lied.mp3")) << c.name;
+        if (!c.newCopy.empty()) {
+            EXPECT_EQ("neu", readFile(c.newCopy)) << c.name;
+            unlink(c.newCopy.c_str());
+        }
+        EXPECT_TRUE(dotNames(c.target).empty()) << c.name;
+    }
+}
+
+TEST(TargetInsideSource, NumberingOnCopiesEverything)
+{
+    TempDir tmp;
+    const std::string tree = tmp / "Musik";
+    writeFile(tree + "/lied.mp3", "original oben");
+    writeFile(tree + "/Pop/lied.mp3", "original Pop");
+    writeFile(tree + "/Pop/neu.mp3", "neu");
+
+    FillOutcome run = runThroughWindow({{tree}, tree + "/Pop", true, "0"});
+
+    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ((std::vector<std::string>{"0000-", "0001-", "0002-", "lied.mp3", "neu.mp3"}),
+              [&] {
+                  std::vector<std::string> names;
+                  for (const std::string& name : listDir(tree + "/Pop"))
+                      names.push_back(name.size() > 5 && name[4] == '-' ? name.substr(0, 5) : name);
+                  std::sort(names.begin(), names.end());
+                  return names;
+              }());
+    for (const SeenPass& pass : run.passes)
+        EXPECT_EQ(readFile(pass.source), readFile(pass.target)) << pass.target;
+    EXPECT_EQ("original oben", readFile(tree + "/lied.mp3"));
+    EXPECT_EQ("original Pop", readFile(tree + "/Pop/lied.mp3"));
+}

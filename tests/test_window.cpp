@@ -1,0 +1,261 @@
+// test_window.cpp: the main window as start-up leaves it, and the buttons' way to their handlers.
+// GoogleTest comes before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
+#include "filler_ui.h"
+#include "run_control.h"
+#include "source_target.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/x.H>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace {
+
+// A chooser that never opens a dialog: it always "chooses" the same path.
+char* choosePopDir(const char*, const char*, int)
+{
+    static char path[] = "D:/Musik/Pop/";
+    return path;
+}
+
+// Every test starts from startUp() as main does; the window is deleted at
+// the end so that LeakSanitizer has nothing of ours to report.
+class StartedWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Without a display FLTK ends the process at the first text it measures.
+        ASSERT_NE(nullptr, getenv("DISPLAY")) << "needs an X server (the test command starts Xvfb)";
+        ui = startUp();
+        ASSERT_NE(nullptr, ui);
+    }
+    void TearDown() override
+    {
+        g_dirChooser = fl_dir_chooser;
+        if (!ui)
+            return;
+        delete ui->window;
+        delete ui;
+        g_ui = nullptr;
+    }
+    FillerUi* ui = nullptr;
+};
+
+TEST_F(StartedWindow, IsTheOneUiAndItsTopLevelWindow)
+{
+    EXPECT_EQ(ui, g_ui) << "startUp must store the FillerUi in g_ui";
+    Fl_Double_Window* w = ui->window;
+    EXPECT_EQ(typeid(Fl_Double_Window), typeid(*w));
+    EXPECT_EQ(nullptr, w->parent()) << "the main window must be a top-level window";
+    EXPECT_STREQ("mp3 Kalvorin", w->label());
+    EXPECT_EQ(800, w->w());
+    EXPECT_EQ(400, w->h());
+    EXPECT_EQ(static_cast<void*>(ui), w->user_data())
+        << "the callbacks find the FillerUi through the window's user data";
+    EXPECT_EQ(nullptr, w->resizable()) << "the window must have no resizable widget";
+    EXPECT_FALSE(w->shown()) << "startUp builds the window but does not show it";
+    EXPECT_NE(static_cast<Fl_Group*>(w), Fl_Group::current())
+        << "the window must be ended, so later widgets do not land in it";
+    EXPECT_STREQ("/", g_lastSourceDir);
+    EXPECT_STREQ("/", g_lastTargetDir);
+}
+
+TEST_F(StartedWindow, ChildrenFollowTheLayoutTableInMemberOrder)
+{
+    struct Row {
+        const char* member;
+        Fl_Widget* widget;
+        const std::type_info& type;
+        int x, y, w, h;
+        const char* label;
+    };
+    const Row rows[] = {
+        {"targetInput", ui->targetInput, typeid(Fl_Input), 50, 25, 685, 20, "Ziel"},
+        {"chooseTargetButton", ui->chooseTargetButton, typeid(Fl_Button), 750, 25, 25, 20, "..."},
+        {"sourceBrowser", ui->sourceBrowser, typeid(Fl_Browser), 20, 60, 755, 165, nullptr},
+        {"addSourceButton", ui->addSourceButton, typeid(Fl_Button), 20, 235, 115, 20, "zufügen"},
+        {"removeSourceButton", ui->removeSourceButton, typeid(Fl_Button), 145, 235, 115, 20,
+         "entfernen"},
+        {"startButton", ui->startButton, typeid(Fl_Button), 660, 235, 115, 20, "los gehts!"},
+        {"progressBar", ui->progressBar, typeid(Fl_Progress), 20, 265, 755, 25, nullptr},
+        {"sourceOutput", ui->sourceOutput, typeid(Fl_Output), 70, 295, 705, 25, "Quelle"},
+        {"targetOutput", ui->targetOutput, typeid(Fl_Output), 70, 325, 705, 25, "Ziel"},
+        {"numberCheck", ui->numberCheck, typeid(Fl_Check_Button), 455, 235, 160, 20,
+         "Nummer einfügen"},
+        {"minFreeInput", ui->minFreeInput, typeid(Fl_Input), 395, 235, 50, 20,
+         "min freier Platz %"},
+        {"statusOutput", ui->statusOutput, typeid(Fl_Output), 70, 365, 705, 25, "Status"},
+    };
+    const int count = sizeof rows / sizeof rows[0];
+    ASSERT_EQ(count, ui->window->children()) << "the window must hold exactly twelve widgets";
+    for (int i = 0; i < count; ++i) {
+        const Row& r = rows[i];
+        ASSERT_NE(nullptr, r.widget) << r.member << " was never set";
+        EXPECT_EQ(r.widget, ui->window->child(i)) << r.member << " must be child " << i;
+        EXPECT_EQ(static_cast<Fl_Group*>(ui->window), r.widget->parent())
+            << r.member << " must be a direct child of the window";
+        EXPECT_EQ(r.type, typeid(*r.widget)) << r.member << " has the wrong class";
+        EXPECT_EQ(r.x, r.widget->x()) << r.member;
+        EXPECT_EQ(r.y, r.widget->y()) << r.member;
+        EXPECT_EQ(r.w, r.widget->w()) << r.member;
+        EXPECT_EQ(r.h, r.widget->h()) << r.member;
+        EXPECT_STREQ(r.label, r.widget->label()) << r.member;
+    }
+}
+
+TEST_F(StartedWindow, RestsWithOnlyTheRestingWidgetsVisible)
+{
+    struct Row {
+        const char* member;
+        Fl_Widget* widget;
+        bool visible;
+    } rows[] = {
+        {"targetInput", ui->targetInput, true},
+        {"chooseTargetButton", ui->chooseTargetButton, true},
+        {"sourceBrowser", ui->sourceBrowser, true},
+        {"addSourceButton", ui->addSourceButton, true},
+        {"removeSourceButton", ui->removeSourceButton, true},
+        {"startButton", ui->startButton, true},
+        {"progressBar", ui->progressBar, false},
+        {"sourceOutput", ui->sourceOutput, false},
+        {"targetOutput", ui->targetOutput, false},
+        {"numberCheck", ui->numberCheck, true},
+        {"minFreeInput", ui->minFreeInput, true},
+        {"statusOutput", ui->statusOutput, true},
+    };
+    // Hidden before the first show, so the run widgets never flash up.
+    for (const Row& r : rows)
+        EXPECT_EQ(r.visible, r.widget->visible() != 0) << r.member << " before show";
+
+    ui->window->show();
+    Fl::check();
+    for (const Row& r : rows)
+        EXPECT_EQ(r.visible, r.widget->visible_r() != 0) << r.member << " once shown";
+}
+
+TEST_F(StartedWindow, RestsWithItsDefaults)
+{
+    EXPECT_EQ(1, ui->numberCheck->value()) << "\"Nummer einfügen\" must start ticked";
+    // FLTK 1.3 gives a check button this down box itself; this guards
+    // against another one being set, not against the line going missing.
+    EXPECT_EQ(FL_DOWN_BOX, ui->numberCheck->down_box());
+    EXPECT_STREQ("10", ui->minFreeInput->value());
+    EXPECT_EQ(FL_NORMAL_INPUT, ui->minFreeInput->input_type())
+        << "the minimum field takes any text, it is no numeric field";
+    EXPECT_STREQ("los gehts!", ui->startButton->label());
+    EXPECT_STREQ("", ui->targetInput->value());
+    EXPECT_STREQ("", ui->statusOutput->value());
+    EXPECT_EQ(FL_MULTI_BROWSER, ui->sourceBrowser->type());
+    EXPECT_EQ(0, ui->sourceBrowser->size());
+    EXPECT_EQ(0, ui->sourceBrowser->value()) << "no line is current at start";
+}
+
+TEST_F(StartedWindow, OnlyTheFourButtonsHaveCallbacksOfTheirOwn)
+{
+    struct Row {
+        const char* member;
+        Fl_Widget* widget;
+        Fl_Callback* callback;
+    } rows[] = {
+        {"targetInput", ui->targetInput, Fl_Widget::default_callback},
+        {"chooseTargetButton", ui->chooseTargetButton, FillerUi::cbChooseTarget},
+        {"sourceBrowser", ui->sourceBrowser, Fl_Widget::default_callback},
+        {"addSourceButton", ui->addSourceButton, FillerUi::cbAddSource},
+        {"removeSourceButton", ui->removeSourceButton, FillerUi::cbRemoveSource},
+        {"startButton", ui->startButton, FillerUi::cbStartAbort},
+        {"progressBar", ui->progressBar, Fl_Widget::default_callback},
+        {"sourceOutput", ui->sourceOutput, Fl_Widget::default_callback},
+        {"targetOutput", ui->targetOutput, Fl_Widget::default_callback},
+        {"numberCheck", ui->numberCheck, Fl_Widget::default_callback},
+        {"minFreeInput", ui->minFreeInput, Fl_Widget::default_callback},
+        {"statusOutput", ui->statusOutput, Fl_Widget::default_callback},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.callback, r.widget->callback()) << r.member;
+        EXPECT_EQ(nullptr, r.widget->user_data()) << r.member << ": callback data stays null";
+    }
+    // Closing or Escape must stay FLTK's own business: hide, end the loop.
+    // FLTK keeps it as a function of another type; via void(*)() the cast is quiet.
+    Fl_Callback* windowDefault =
+        reinterpret_cast<Fl_Callback*>(reinterpret_cast<void (*)()>(Fl_Window::default_callback));
+    EXPECT_EQ(windowDefault, ui->window->callback());
+}
+
+// A second FillerUi that g_ui does not point at: pressing its buttons must
+// change it alone, so each callback went through its window's user data.
+TEST_F(StartedWindow, ButtonsReachTheirOwnWindowsUiNotGUi)
+{
+    FillerUi* other = new FillerUi;
+    ASSERT_EQ(ui, g_ui);
+    g_dirChooser = choosePopDir;
+
+    other->chooseTargetButton->do_callback();
+    EXPECT_STREQ("D:/Musik/Pop/", other->targetInput->value());
+    EXPECT_STREQ("", ui->targetInput->value()) << "\"...\" changed the g_ui window";
+
+    other->addSourceButton->do_callback();
+    ASSERT_EQ(1, other->sourceBrowser->size());
+    EXPECT_STREQ("D:/Musik/Pop", other->sourceBrowser->text(1));
+    EXPECT_EQ(0, ui->sourceBrowser->size()) << "\"zufügen\" changed the g_ui window";
+
+    ui->sourceBrowser->add("bleibt");
+    ui->sourceBrowser->select(1);
+    other->sourceBrowser->select(1);
+    other->removeSourceButton->do_callback();
+    EXPECT_EQ(0, other->sourceBrowser->size());
+    EXPECT_EQ(1, ui->sourceBrowser->size()) << "\"entfernen\" changed the g_ui window";
+
+    // onStartAbort does not use its object, so g_ui is null for this press:
+    // a callback that went through g_ui calls through null, which UBSan stops
+    // in the sanitizer build (and taking g_ui's button crashes in both).
+    other->startButton->label("Abbruch");
+    g_abortRequested = 0;
+    g_ui = nullptr;
+    other->startButton->do_callback();
+    g_ui = ui;
+    EXPECT_EQ(1, g_abortRequested) << "\"Abbruch\" must reach onStartAbort";
+    EXPECT_STREQ("los gehts!", ui->startButton->label());
+    EXPECT_FALSE(ui->progressBar->visible()) << "pressing \"Abbruch\" must not start a run";
+
+    delete other->window;
+    delete other;
+}
+
+// Without a window manager nothing stops a resize, so what can be seen is
+// what FLTK tells the window manager: minimum and maximum size both 800x400.
+TEST_F(StartedWindow, ShownWindowAsksForAFixedSize)
+{
+    ui->window->show();
+    Fl::check();
+    ASSERT_TRUE(ui->window->shown());
+    Window xid = fl_xid(ui->window);
+    ASSERT_NE(0u, xid);
+
+    XSizeHints hints;
+    long supplied = 0;
+    ASSERT_NE(0, XGetWMNormalHints(fl_display, xid, &hints, &supplied))
+        << "the window carries no size hints";
+    ASSERT_TRUE(hints.flags & PMinSize);
+    ASSERT_TRUE(hints.flags & PMaxSize);
+    EXPECT_EQ(800, hints.min_width);
+    EXPECT_EQ(400, hints.min_height);
+    EXPECT_EQ(800, hints.max_width);
+    EXPECT_EQ(400, hints.max_height);
+
+    XWindowAttributes attributes;
+    ASSERT_NE(0, XGetWindowAttributes(fl_display, xid, &attributes));
+    EXPECT_EQ(800, attributes.width);
+    EXPECT_EQ(400, attributes.height);
+
+    char* name = nullptr;
+    ASSERT_NE(0, XFetchName(fl_display, xid, &name));
+    EXPECT_STREQ("mp3 Kalvorin", name);
+    XFree(name);
+}
+
+} // namespace

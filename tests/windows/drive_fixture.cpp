@@ -1,0 +1,136 @@
+// drive_fixture.cpp: drive T: checks and whole-file helpers on Win32.
+#include "drive_fixture.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+bool diskClusters(const char* root, uint64_t* freeClusters, uint64_t* totalClusters,
+                  uint64_t* bytesPerCluster)
+{
+    DWORD sectors, bytes, freeCount, totalCount;
+    if (!GetDiskFreeSpaceA(root, &sectors, &bytes, &freeCount, &totalCount))
+        return false;
+    *freeClusters = freeCount;
+    *totalClusters = totalCount;
+    if (bytesPerCluster)
+        *bytesPerCluster = (uint64_t)sectors * bytes;
+    return true;
+}
+
+int diskPercent(const char* root)
+{
+    uint64_t freeClusters, totalClusters;
+    if (!diskClusters(root, &freeClusters, &totalClusters) || totalClusters == 0)
+        return -1;
+    return (int)(freeClusters * 100 / totalClusters);
+}
+
+void makeDirs(const std::string& path)
+{
+    for (size_t i = 3; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/' || path[i] == '\\')
+            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos && slash > 2)
+        makeDirs(path.substr(0, slash));
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file) << "can't create " << path;
+    size_t written = fwrite(content.data(), 1, content.size(), file);
+    int closed = fclose(file);
+    ASSERT_TRUE(written == content.size() && closed == 0) << "can't write " << path;
+}
+
+std::string readFile(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) {
+        ADD_FAILURE() << "can't read " << path;
+        return "";
+    }
+    std::string content;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, got);
+    fclose(file);
+    return content;
+}
+
+std::vector<std::string> listDir(const std::string& dir)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((dir + "/*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string name = data.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void removeTree(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        for (const std::string& name : listDir(path))
+            removeTree(path + "/" + name);
+        RemoveDirectoryA(path.c_str());
+    } else {
+        DeleteFileA(path.c_str());
+    }
+}
+
+bool pathExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void writeFiller(const std::string& path, uint64_t size)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file) << "can't create " << path;
+    static const std::string chunk(65536, 'f');
+    bool ok = true;
+    for (uint64_t left = size; ok && left > 0;) {
+        size_t part = left < chunk.size() ? (size_t)left : chunk.size();
+        ok = fwrite(chunk.data(), 1, part, file) == part;
+        left -= part;
+    }
+    ok = fclose(file) == 0 && ok;
+    ASSERT_TRUE(ok) << "can't fill " << path << " with " << size << " bytes";
+}
+
+void DriveT::SetUp()
+{
+    // The script passes the tmpfs's size as statvfs saw it on Linux, so that a
+    // T: that is anything else (unmapped, the host disk) fails here at once.
+    const char* expected = getenv("KALVORIN_T_BYTES");
+    ASSERT_NE(nullptr, expected) << "run through scripts/test-windows.sh, which maps T:";
+    uint64_t freeClusters, totalClusters, bytesPerCluster;
+    ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster))
+        << "drive T: is not mapped";
+    ASSERT_EQ(strtoull(expected, nullptr, 10), totalClusters * bytesPerCluster)
+        << "T: is not the small tmpfs the script mounted";
+    ASSERT_TRUE(listDir("T:").empty()) << "T: must start empty; a test left files behind";
+}
+
+void DriveT::TearDown()
+{
+    for (const std::string& name : listDir("T:"))
+        removeTree("T:/" + name);
+}

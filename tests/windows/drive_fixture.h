@@ -1,0 +1,35 @@
+// drive_fixture.h: drive T: (a small tmpfs mapped by scripts/test-windows.sh) and file helpers on Win32.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Free and total clusters of the volume at root (such as "T:\\"), straight
+// from GetDiskFreeSpaceA. False when it can't be measured.
+bool diskClusters(const char* root, uint64_t* freeClusters, uint64_t* totalClusters,
+                  uint64_t* bytesPerCluster = nullptr);
+// floor(free * 100 / total) of root, or -1 when it can't be measured.
+int diskPercent(const char* root);
+
+// Writes content to path in binary, creating missing parent directories.
+void writeFile(const std::string& path, const std::string& content);
+// The whole content of path; fails the current test if it can't be read.
+std::string readFile(const std::string& path);
+void makeDirs(const std::string& path);
+// The names in dir (no "." and ".."), sorted; dot-names included.
+std::vector<std::string> listDir(const std::string& dir);
+void removeTree(const std::string& path);
+bool pathExists(const std::string& path);
+// A file of size bytes that fills clusters on the medium (or fails the test).
+void writeFiller(const std::string& path, uint64_t size);
+
+// Every test on T: starts on an empty drive and leaves one: the script maps
+// a fresh tmpfs, and each test removes what it made.
+class DriveT : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -1,0 +1,188 @@
+// test_platform_layer.cpp: the Win32 platform layer on a real drive: identity, listing, create, replace, faults.
+#include "drive_fixture.h"
+
+#include "platform.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+TEST_F(DriveT, FileIdentityTellsFilesAndFoldersApart)
+{
+    writeFile("T:/Musik/a.mp3", "a");
+    writeFile("T:/Musik/b.mp3", "b");
+    makeDirs("T:/Musik/Pop/Neu");
+    ASSERT_TRUE(CreateHardLinkA("T:/Musik/a-link.mp3", "T:/Musik/a.mp3", nullptr));
+
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        int same;
+    } cases[] = {
+        {"two files of one folder", "T:/Musik/a.mp3", "T:/Musik/b.mp3", 0},
+        {"a file and itself", "T:/Musik/a.mp3", "T:/Musik/a.mp3", 1},
+        {"another spelling of the file", "T:/Musik/a.mp3", "T:\\musik\\A.MP3", 1},
+        {"a hard link", "T:/Musik/a.mp3", "T:/Musik/a-link.mp3", 1},
+        {"a folder and its sub-folder", "T:/Musik/Pop", "T:/Musik/Pop/Neu", 0},
+        {"two folders side by side", "T:/Musik", "T:/Musik/Pop", 0},
+        {"a folder reached through ..", "T:/Musik", "T:/Musik/Pop/..", 1},
+        {"the drive root as T: and T:/", "T:", "T:/", 1},
+        {"the roots of two drives", "T:/", "C:/", 0},
+        {"a missing file is never the same", "T:/fehlt.mp3", "T:/fehlt.mp3", 0},
+    };
+    for (const Case& c : cases) {
+        FileId a, b;
+        platformFileId(c.a, &a);
+        platformFileId(c.b, &b);
+        EXPECT_EQ(c.same, platformSameFile(&a, &b)) << c.name << ": " << c.a << " vs " << c.b;
+    }
+
+    FileId id;
+    EXPECT_EQ(0, platformFileId("T:/Musik/Pop", &id));
+    EXPECT_EQ(1, id.known) << "a folder on T: must have a known identity";
+    EXPECT_EQ(-1, platformFileId("T:/fehlt.mp3", &id));
+    EXPECT_EQ(0, id.known);
+}
+
+static std::vector<std::string> namesListed(const char* path)
+{
+    std::vector<std::string> names;
+    PlatformDir* dir = platformOpenDir(path);
+    if (!dir) {
+        ADD_FAILURE() << "can't list " << path;
+        return names;
+    }
+    while (const char* name = platformReadDir(dir))
+        if (std::string(name) != "." && std::string(name) != "..")
+            names.push_back(name);
+    EXPECT_EQ(0, platformCloseDir(dir));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(DriveT, ListingNamesEveryEntryHiddenAndSystemOnesToo)
+{
+    writeFile("T:/Ordner/lied.mp3", "x");
+    writeFile("T:/Ordner/.punkt", "x");
+    writeFile("T:/Ordner/versteckt.mp3", "x");
+    makeDirs("T:/Ordner/Unter");
+    SetFileAttributesA("T:/Ordner/versteckt.mp3", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+
+    std::vector<std::string> expected = {".punkt", "Unter", "lied.mp3", "versteckt.mp3"};
+    EXPECT_EQ(expected, namesListed("T:/Ordner"));
+    EXPECT_EQ(expected, namesListed("T:\\Ordner"));
+    EXPECT_EQ(std::vector<std::string>{"Ordner"}, namesListed("T:"))
+        << "\"T:\" must list the root of T";
+}
+
+// A drive root has no "." and "..": empty, its search finds nothing at all.
+TEST_F(DriveT, ListingAnEmptyDriveRootIsEmptyNotAFailure)
+{
+    PlatformDir* dir = platformOpenDir("T:");
+    ASSERT_NE(nullptr, dir) << "an empty drive must still be listable";
+    EXPECT_EQ(nullptr, platformReadDir(dir));
+    EXPECT_EQ(0, platformCloseDir(dir));
+}
+
+TEST_F(DriveT, ListingRefusesFilesAndMissingPaths)
+{
+    writeFile("T:/lied.mp3", "x");
+    makeDirs("T:/Leer");
+    for (const char* path : {"T:/lied.mp3", "T:/fehlt", "T:/Leer/fehlt", "Q:", ""}) {
+        PlatformDir* dir = platformOpenDir(path);
+        EXPECT_EQ(nullptr, dir) << path << " must not be listable";
+        if (dir)
+            platformCloseDir(dir);
+    }
+}
+
+TEST_F(DriveT, CreateNewIsExclusiveAndWritesBytesUnchanged)
+{
+    // Line ends and Ctrl-Z are what a text-mode stream would change.
+    const std::string bytes("a\nb\r\nc\x1a" "d\0e", 10);
+    FILE* file = platformCreateNew("T:/neu.bin");
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), file));
+    EXPECT_EQ(0, platformFlushToMedium(file));
+    EXPECT_EQ(0, fclose(file));
+    EXPECT_EQ(bytes, readFile("T:/neu.bin"));
+
+    errno = 0;
+    EXPECT_EQ(nullptr, platformCreateNew("T:/neu.bin"));
+    EXPECT_EQ(EEXIST, errno) << "a taken name must say EEXIST, so that another one is tried";
+    EXPECT_EQ(bytes, readFile("T:/neu.bin")) << "an existing file must be left alone";
+
+    errno = 0;
+    EXPECT_EQ(nullptr, platformCreateNew("T:/fehlt/neu.bin"));
+    EXPECT_EQ(ENOENT, errno);
+}
+
+TEST_F(DriveT, ReplaceFileReplacesAnExistingFile)
+{
+    writeFile("T:/Ziel/lied.mp3", "alte Fassung");
+    writeFile("T:/Ziel/.tmp", "neue Fassung");
+    ASSERT_EQ(0, platformReplaceFile("T:/Ziel/.tmp", "T:/Ziel/lied.mp3"));
+    EXPECT_EQ("neue Fassung", readFile("T:/Ziel/lied.mp3"));
+    EXPECT_FALSE(pathExists("T:/Ziel/.tmp"));
+}
+
+// What the copy takes for a fault of the destination's name: errno must say
+// so, and the file to be renamed must still be there to be removed.
+TEST_F(DriveT, ReplaceFileFailuresCarryTheirErrno)
+{
+    makeDirs("T:/Ziel/ordner.mp3");
+    writeFile("T:/Ziel/.tmp", "x");
+    struct Case {
+        const char* name;
+        const char* to;
+        int err;
+    } cases[] = {
+        {"a folder of that name", "T:/Ziel/ordner.mp3", EACCES},
+        {"a '?' in the name", "T:/Ziel/frage?.mp3", EINVAL},
+        {"a '*' in the name", "T:/Ziel/stern*.mp3", EINVAL},
+        {"a missing folder", "T:/Ziel/fehlt/lied.mp3", ENOENT},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(-1, platformReplaceFile("T:/Ziel/.tmp", c.to)) << c.name;
+        EXPECT_EQ(c.err, errno) << c.name;
+        EXPECT_EQ(kFaultOther, platformFileFault(errno)) << c.name;
+        EXPECT_TRUE(pathExists("T:/Ziel/.tmp")) << c.name << ": the renamed-from file must stay";
+    }
+}
+
+TEST(PlatformFileFault, SortsWithoutEdquot)
+{
+    struct Case {
+        int err;
+        FileFault fault;
+    } cases[] = {
+        {ENOSPC, kFaultFull},   {EFBIG, kFaultTooLarge}, {EIO, kFaultMedium},
+        {EROFS, kFaultMedium},  {EACCES, kFaultOther},   {EINVAL, kFaultOther},
+        {ENOENT, kFaultOther},  {EEXIST, kFaultOther},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fault, platformFileFault(c.err)) << "errno " << c.err;
+}
+
+TEST_F(DriveT, AFullDriveIsSortedAsFull)
+{
+    uint64_t freeClusters, totalClusters, bytesPerCluster;
+    ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster));
+    FILE* file = platformCreateNew("T:/.voll");
+    ASSERT_NE(nullptr, file);
+    std::string chunk(65536, 'v');
+    int err = 0;
+    for (uint64_t written = 0; err == 0 && written <= (freeClusters + 1) * bytesPerCluster;
+         written += chunk.size())
+        if (fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size())
+            err = errno;
+    if (err == 0 && platformFlushToMedium(file) != 0)
+        err = errno;
+    fclose(file);
+    EXPECT_EQ(kFaultFull, platformFileFault(err)) << "errno " << err;
+}
