@@ -71,10 +71,18 @@ int makeDir(const std::string& path)
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST ? 0 : -1;
 }
 
-// make-library ROOT COUNT MIN_KIB MAX_KIB
+const int kMaxFileKib = 1024;
+
+// make-library ROOT COUNT MIN_KIB MAX_KIB: COUNT files of MIN_KIB to MAX_KIB
+// (at most 1024) KiB, cut from one megabyte of noise at random offsets.
 int makeLibrary(const std::string& root, int count, int minKib, int maxKib)
 {
-    static char data[1024 * 1024];
+    if (count < 1 || minKib < 0 || maxKib < minKib || maxKib > kMaxFileKib) {
+        fprintf(stderr, "fill_bench: need COUNT >= 1 and 0 <= MIN_KIB <= MAX_KIB <= %d\n",
+                kMaxFileKib);
+        return 2;
+    }
+    static char data[kMaxFileKib * 1024];
     uint64_t state = 0x9E3779B97F4A7C15ull;
     for (size_t i = 0; i < sizeof data; i += 8) {
         uint64_t bits = nextBits(&state);
@@ -156,11 +164,12 @@ int timeFill(const char* source, const char* target, bool shown)
     return 0;
 }
 
-// drain COUNT shown|hidden: a fill over COUNT candidates whose minimum of
-// 101 % can never be met, so every pass picks, walks, measures and drains.
-int timeDrain(int count, bool shown)
+// drain COUNT TARGET shown|hidden: a fill over COUNT candidates whose
+// minimum of 101 % can never be met, so every pass picks, walks, measures
+// TARGET's volume and drains; no file is opened.
+int timeDrain(int count, const char* target, bool shown)
 {
-    openWindow(shown, "/tmp", "101");
+    openWindow(shown, target, "101");
     for (int i = 0; i < count; ++i) {
         std::string path = "/home/user/Musik/" + trackPath(i);
         if (appendCandidate(path.c_str()) != 0)
@@ -181,7 +190,7 @@ int usage()
             "usage: fill_bench make-library ROOT COUNT MIN_KIB MAX_KIB\n"
             "       fill_bench scan DIR REPEATS\n"
             "       fill_bench fill SOURCE TARGET shown|hidden\n"
-            "       fill_bench drain COUNT shown|hidden\n");
+            "       fill_bench drain COUNT TARGET shown|hidden\n");
     return 2;
 }
 
@@ -196,7 +205,7 @@ int main(int argc, char** argv)
         return timeScan(argv[2], atoi(argv[3]));
     if (mode == "fill" && argc == 5)
         return timeFill(argv[2], argv[3], strcmp(argv[4], "shown") == 0);
-    if (mode == "drain" && argc == 4)
-        return timeDrain(atoi(argv[2]), strcmp(argv[3], "shown") == 0);
+    if (mode == "drain" && argc == 5)
+        return timeDrain(atoi(argv[2]), argv[3], strcmp(argv[4], "shown") == 0);
     return usage();
 }

@@ -79,83 +79,109 @@ static int takeTargetDir(char* targetDir)
     return 0;
 }
 
-int fillTarget()
-{
-    static char copyBuffer[kCopyBufferSize];
-    int targetFull = 0;
-    int32_t total = g_candidateCount;
-    g_passedOverCount = 0;
-    g_ui->progressBar->minimum(0);
-    g_ui->progressBar->maximum((float)total);
-
+// What one fill keeps for its whole length.
+struct Fill {
+    int32_t total;
+    int targetFull;
+    bool keepExisting;
     char targetDir[kPathBufferSize];
-    if (takeTargetDir(targetDir) != 0)
-        return -1;
-    bool keepExisting = targetInsideSources(targetDir);
+    char copyBuffer[kCopyBufferSize];
+};
 
-    while (g_candidateCount != 0) {
-        CandidateEntry* entry = pickCandidate();
-        if (!entry) {
-            --g_candidateCount;
-            continue;
-        }
-        char sourcePath[kPathBufferSize];
-        strcpy(sourcePath, entry->path);
-        const char* slash = strrchr(sourcePath, '/');
-        if (!slash)
-            return failFill("Fehler: Quelldatei nicht lesbar: %s (%s)", sourcePath, EINVAL);
-        const char* fileName = slash + 1;
-        int32_t pass = total - g_candidateCount;
-        // The gauge gets the field's text, not targetDir: after normalising,
-        // E:/ reads E: and would measure 0.
-        int freePct = freePercent(g_ui->targetInput->value());
+// Copies the picked file and says what follows. Returns 0 to go on with the
+// next pass, -1 when the fill ends here (the status says why).
+static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, bool destFits)
+{
+    int err = 0;
+    CopyResult result = !destFits ? kCopyPassedOver
+        : copyOneFile(sourcePath, destPath, fill->targetDir, fill->keepExisting,
+                      fill->copyBuffer, sizeof fill->copyBuffer, &err);
+    switch (result) {
+    case kCopyDone:
+        return 0;
+    case kCopyPassedOver:
+        ++g_passedOverCount;
+        return 0;
+    case kCopyTargetFull:
+        // This candidate is the first drained one; the status says so at once.
+        fill->targetFull = 1;
+        showDraining();
+        return 0;
+    case kCopySourceError:
+        return failFill("Fehler: Quelldatei nicht lesbar: %s (%s)", sourcePath, err);
+    case kCopyCreateError:
+        return failFill("Fehler: Zieldatei nicht anlegbar: %s (%s)", destPath, err);
+    case kCopyWriteError:
+        return failFill("Fehler beim Schreiben: %s (%s)", destPath, err);
+    }
+    return -1;
+}
 
-        char destPath[kPathBufferSize];
-        int destFits = g_ui->numberCheck->value()
-            ? formatPath(destPath, "%s/%04d-%s", targetDir, (int)pass, fileName)
-            : formatPath(destPath, "%s/%s", targetDir, fileName);
+// One pass over a picked entry: measure, show, then copy or drain, and take
+// the entry off. Returns 0, or -1 when the fill ends with the entry kept.
+static int makePass(Fill* fill, CandidateEntry* entry)
+{
+    char sourcePath[kPathBufferSize];
+    strcpy(sourcePath, entry->path);
+    const char* slash = strrchr(sourcePath, '/');
+    if (!slash)
+        return failFill("Fehler: Quelldatei nicht lesbar: %s (%s)", sourcePath, EINVAL);
+    const char* fileName = slash + 1;
+    int32_t pass = fill->total - g_candidateCount;
+    // The gauge gets the field's text, not targetDir: after normalising,
+    // E:/ reads E: and would measure 0.
+    int freePct = freePercent(g_ui->targetInput->value());
 
-        g_ui->sourceOutput->value(sourcePath);
-        g_ui->progressBar->value((float)pass);
-        if (freePct < readMinimum(g_ui->minFreeInput->value()))
-            targetFull = 1;
+    char destPath[kPathBufferSize];
+    bool destFits = (g_ui->numberCheck->value()
+        ? formatPath(destPath, "%s/%04d-%s", fill->targetDir, (int)pass, fileName)
+        : formatPath(destPath, "%s/%s", fill->targetDir, fileName)) == 0;
 
-        if (targetFull || g_abortRequested) {
-            showDraining();
-            Fl::check();
-            takeOffCandidate(entry);
-            continue;
-        }
+    g_ui->sourceOutput->value(sourcePath);
+    g_ui->progressBar->value((float)pass);
+    if (freePct < readMinimum(g_ui->minFreeInput->value()))
+        fill->targetFull = 1;
 
-        snprintf(copyBuffer, sizeof copyBuffer,
+    if (fill->targetFull || g_abortRequested) {
+        showDraining();
+        Fl::check();
+    } else {
+        snprintf(fill->copyBuffer, sizeof fill->copyBuffer,
                  "wird kopiert, %d von %d, Restkapazität auf Zielmedium: %d%%",
-                 (int)pass, (int)total, freePct);
-        g_ui->statusOutput->value(copyBuffer);
+                 (int)pass, (int)fill->total, freePct);
+        g_ui->statusOutput->value(fill->copyBuffer);
         g_ui->targetOutput->value(destPath);
         Fl::check();
-
-        int err = 0;
-        CopyResult result = destFits != 0 ? kCopyPassedOver
-            : copyOneFile(sourcePath, destPath, targetDir,
-                          keepExisting, copyBuffer, sizeof copyBuffer, &err);
-        switch (result) {
-        case kCopyDone:
-            break;
-        case kCopyPassedOver:
-            ++g_passedOverCount;
-            break;
-        case kCopyTargetFull:
-            targetFull = 1;
-            showDraining();
-            break;
-        case kCopySourceError:
-            return failFill("Fehler: Quelldatei nicht lesbar: %s (%s)", sourcePath, err);
-        case kCopyCreateError:
-            return failFill("Fehler: Zieldatei nicht anlegbar: %s (%s)", destPath, err);
-        case kCopyWriteError:
-            return failFill("Fehler beim Schreiben: %s (%s)", destPath, err);
-        }
-        takeOffCandidate(entry);
+        if (copyPicked(fill, sourcePath, destPath, destFits) != 0)
+            return -1;
     }
+    takeOffCandidate(entry);
     return 0;
+}
+
+int fillTarget()
+{
+    static Fill fill;
+    fill.targetFull = 0;
+    fill.total = g_candidateCount;
+    g_passedOverCount = 0;
+    g_ui->progressBar->minimum(0);
+    g_ui->progressBar->maximum((float)fill.total);
+
+    if (takeTargetDir(fill.targetDir) != 0)
+        return -1;
+    fill.keepExisting = targetInsideSources(fill.targetDir);
+
+    int result = 0;
+    while (g_candidateCount != 0 && result == 0) {
+        CandidateEntry* entry = pickCandidate();
+        if (entry)
+            result = makePass(&fill, entry);
+        else
+            --g_candidateCount;
+    }
+    // Every copy was flushed before its rename; this puts the renames, the
+    // names in the directory, on the medium as well.
+    platformFlushDirectory(fill.targetDir[0] ? fill.targetDir : "/");
+    return result;
 }

@@ -32,15 +32,16 @@ int isInsideTree(const char* dir, const char* tree)
     FileId treeId, levelId, parentId;
     if (platformFileId(tree, &treeId) != 0 || platformFileId(dir, &levelId) != 0)
         return 0;
+    // A climb that can't go on, or meets a directory whose identity the file
+    // system does not give, can't prove the target lies outside: keeping
+    // existing files is then the mistake that loses nothing.
     char path[kPathBufferSize];
-    if (copyPath(path, dir) != 0)
+    if (!treeId.known || !levelId.known || copyPath(path, dir) != 0)
         return 1;
     for (;;) {
         if (platformSameFile(&levelId, &treeId))
             return 1;
-        // A climb that can't go on can't prove the target lies outside:
-        // keeping existing files is then the mistake that loses nothing.
-        if (parentOf(path, &parentId) != 0)
+        if (parentOf(path, &parentId) != 0 || !parentId.known)
             return 1;
         // The root is its own parent: there the climb ends.
         if (platformSameFile(&parentId, &levelId))

@@ -39,6 +39,9 @@ int platformVolumeUnits(const char* rootText, const char* targetText,
 FILE* platformCreateNew(const char* path);
 // Pushes what was written to file down to the medium. Returns 0, or -1 with errno.
 int platformFlushToMedium(FILE* file);
+// Puts the directory's entries (the names of new and renamed files) on the
+// medium. Returns 0, or -1 with errno.
+int platformFlushDirectory(const char* path);
 // Renames from to to, replacing an existing file to. Returns 0, or -1 with errno.
 int platformReplaceFile(const char* from, const char* to);
 

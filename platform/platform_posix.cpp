@@ -123,6 +123,18 @@ int platformFlushToMedium(FILE* file)
     return fsync(fileno(file)) == 0 ? 0 : -1;
 }
 
+int platformFlushDirectory(const char* path)
+{
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int result = fsync(fd);
+    int err = errno;
+    close(fd);
+    errno = err;
+    return result == 0 ? 0 : -1;
+}
+
 int platformReplaceFile(const char* from, const char* to)
 {
     return rename(from, to) == 0 ? 0 : -1;

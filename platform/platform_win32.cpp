@@ -220,6 +220,12 @@ int platformFlushToMedium(FILE* file)
 
 // rename() does not replace an existing file on Windows; MoveFileEx does,
 // and with write-through it returns only once the move is on the medium.
+// The rename is made with write-through, so the directory needs no flush of its own.
+int platformFlushDirectory(const char*)
+{
+    return 0;
+}
+
 int platformReplaceFile(const char* from, const char* to)
 {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

@@ -12,8 +12,9 @@ start_xvfb() {
     [ -s "$fifo_dir/display" ] && break
     sleep 0.1
   done
-  [ -s "$fifo_dir/display" ] || { echo "Xvfb did not start:"; cat "$fifo_dir/log"; return 1; }
+  [ -s "$fifo_dir/display" ] || { echo "Xvfb did not start:"; cat "$fifo_dir/log"; rm -rf "$fifo_dir"; return 1; }
   export DISPLAY=":$(head -n1 "$fifo_dir/display")"
+  rm -rf "$fifo_dir"
   setxkbmap -display "$DISPLAY" de || echo "setxkbmap failed; typing umlauts may not work"
   echo "Xvfb on $DISPLAY"
 }

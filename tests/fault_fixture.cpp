@@ -4,6 +4,7 @@
 #include "candidate_list.h"
 #include "fill_target.h"
 #include "filler_ui.h"
+#include "scan_source.h"
 #include "small_mount.h"
 #include "test_files.h"
 
@@ -14,6 +15,9 @@
 #include <cstring>
 #include <sys/mount.h>
 
+// Last: its X11 macros would spoil the headers above.
+#include <FL/x.H>
+
 static FillerUi* theWindow()
 {
     static FillerUi* ui = nullptr;
@@ -21,8 +25,14 @@ static FillerUi* theWindow()
         if (!getenv("DISPLAY"))
             ADD_FAILURE() << "the window tests need an X server: set DISPLAY (scripts/xvfb.sh)";
         ui = startUp();
+        fl_open_display();
     }
     return ui;
+}
+
+void openWindow()
+{
+    theWindow();
 }
 
 struct Watch {
@@ -44,7 +54,7 @@ static void recordPass(void* data)
         watch->setup->onPass(pass);
 }
 
-FillOutcome runThroughWindow(const FillSetup& setup)
+static FillerUi* setUpWindow(const FillSetup& setup)
 {
     FillerUi* ui = theWindow();
     ui->sourceBrowser->clear();
@@ -54,20 +64,44 @@ FillOutcome runThroughWindow(const FillSetup& setup)
     ui->numberCheck->value(setup.numbering ? 1 : 0);
     ui->minFreeInput->value(setup.minimum.c_str());
     ui->statusOutput->value("");
+    return ui;
+}
 
+static FillOutcome watchRun(const FillSetup& setup, void (*run)())
+{
+    FillerUi* ui = setUpWindow(setup);
     FillOutcome outcome;
     Watch watch{&setup, &outcome.passes};
     Fl::add_check(recordPass, &watch);
-    ui->startButton->do_callback();
+    run();
     Fl::remove_check(recordPass, &watch);
 
     outcome.status = ui->statusOutput->value();
+    outcome.target = ui->targetOutput->value();
     outcome.candidatesLeft = g_candidateCount;
     for (CandidateEntry* entry = g_candidateHead; entry; entry = entry->next)
         outcome.leftPaths.push_back(entry->path);
     outcome.atRest = !ui->progressBar->visible() && !ui->sourceOutput->visible()
         && !ui->targetOutput->visible() && strcmp(ui->startButton->label(), "nochmal") == 0;
     return outcome;
+}
+
+FillOutcome runThroughWindow(const FillSetup& setup)
+{
+    return watchRun(setup, [] { g_ui->startButton->do_callback(); });
+}
+
+FillOutcome fillThroughWindow(const FillSetup& setup)
+{
+    return watchRun(setup, [] {
+        emptyCandidates();
+        for (int line = 1; line <= g_ui->sourceBrowser->size(); ++line)
+            scanSource(g_ui->sourceBrowser->text(line));
+        g_ui->progressBar->show();
+        g_ui->sourceOutput->show();
+        g_ui->targetOutput->show();
+        fillTarget();
+    });
 }
 
 bool isCopyingStatus(const std::string& status)

@@ -31,15 +31,25 @@ struct FillSetup {
 
 struct FillOutcome {
     std::string status;              // the status field once the run is over
+    std::string target;              // targetOutput then
     std::vector<SeenPass> passes;    // every check of the run after the scan
     int candidatesLeft;              // g_candidateCount after the run
     std::vector<std::string> leftPaths;  // the entries still on the list
     bool atRest;                     // outputs hidden, label "nochmal"
 };
 
+// Starts the window now: without an X server FLTK ends the process, which
+// must happen before a test mounts what only it would unmount.
+void openWindow();
+
 // Starts the window once per process (needs DISPLAY), fills its fields from
 // setup, presses the start button and reports what the run left.
 FillOutcome runThroughWindow(const FillSetup& setup);
+
+// The fill alone, as run control calls it (after scanning every source),
+// so that what the last pass showed can be seen before run control ends
+// the run: status and targetOutput are those the fill left.
+FillOutcome fillThroughWindow(const FillSetup& setup);
 
 // True when the status of a pass is that of a copying pass.
 bool isCopyingStatus(const std::string& status);

@@ -92,6 +92,25 @@ TEST(MediumRunningFull, LeavesOnlyWholeCopiesAndDrainsTheRest)
     }
 }
 
+// The pass that finds the medium full drains its own candidate: it says so
+// at once, even when it is the last pass and no later check shows it.
+TEST(MediumRunningFull, ThePassThatFindsItFullShowsItAtOnce)
+{
+    TempDir tmp;
+    writeFile(tmp / "src/lied.mp3", patternContent(400 * 1024, 1));
+    TmpfsMount target(tmp / "stick", 256);
+    SKIP_UNLESS_MOUNTED(target.failure());
+
+    FillOutcome fill = fillThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+
+    ASSERT_EQ(1u, fill.passes.size()) << "one check in the one pass, none extra";
+    EXPECT_TRUE(isCopyingStatus(fill.passes[0].status));
+    EXPECT_EQ("Zielmedium voll.", fill.status);
+    EXPECT_EQ("Liste wird geleert!", fill.target);
+    EXPECT_EQ(0, fill.candidatesLeft);
+    EXPECT_TRUE(listDir(tmp / "stick").empty());
+}
+
 TEST(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
 {
     TempDir tmp;
@@ -247,6 +266,7 @@ TEST(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
     for (const std::string& name : refused)
         writeFile(tmp / ("src/" + name), patternContent(20000, seed++));
     makeDirs(tmp / "stick");
+    openWindow();
     std::string why = mountExfat(tmp / "stick", 8);
     SKIP_UNLESS_MOUNTED(why);
 

@@ -3,6 +3,7 @@
 # numbered from 0000 without a gap; "nochmal" into a freshly typed target
 # then copies every candidate again, numbered from 0000.
 set -euo pipefail
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 reexec_with_private_mounts "$@"
 e2e_begin "$1"

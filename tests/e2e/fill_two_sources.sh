@@ -2,9 +2,10 @@
 # The whole journey: two sources (one with umlauts) added through the chooser,
 # the target chosen with "...", a minimum typed, "los gehts!", and Escape
 # while it copies. The window hides, the run ends out of sight, the program
-# exits with 0, and the target holds complete, gap-free numbered copies of
-# every candidate and of nothing else.
+# exits with 0, and the target holds complete copies of every candidate and
+# of nothing else, numbered without a gap (from 10000 on with five digits).
 set -euo pipefail
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 reexec_with_private_mounts "$@"
 e2e_begin "$1"
@@ -50,5 +51,5 @@ wait_for_exit
 [ "$EXIT_STATUS" -eq 0 ] || fail "the program ended with status $EXIT_STATUS"
 copied=$(check_copies "$stick" 1)
 [ "$copied" -eq "$total" ] \
-    || fail "$copied of $total candidates were copied (was the typed minimum taken?)"
+    || fail "$copied of $total candidates were copied out of sight (the typed minimum of 3 lets all through, 10 would not)"
 log "ok: window hid at $at_hide of $total copies; all $total copied out of sight, exit 0"

@@ -4,6 +4,7 @@
 # with "Nummer einfügen" unticked the next run writes the plain names, and a
 # name found in two sources is there once.
 set -euo pipefail
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 reexec_with_private_mounts "$@"
 e2e_begin "$1"

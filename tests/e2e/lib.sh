@@ -2,6 +2,7 @@
 # Xvfb, xdotool clicks and keys, FLTK's real directory chooser. Sourced by the
 # e2e scripts after `set -euo pipefail`; their first argument is the binary.
 
+# shellcheck shell=bash disable=SC2034  # the AT_ points serve the scripts
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_NAME=$(basename "$0" .sh)
 # Seconds any one wait may take before the test gives up (2-core, ASan).
@@ -75,7 +76,7 @@ e2e_begin() {
 
 e2e_cleanup() {
     save_shots
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null || true; fi
     kill "$XVFB_PID" 2>/dev/null || true
     local dir
     for dir in "${MOUNTS[@]}"; do umount "$dir" 2>/dev/null || true; done
@@ -223,12 +224,14 @@ has_copies() { [ "$(copies_in "$1")" -gt 0 ]; }
 # Files that must never be copied are listed in $WORK/excluded.
 add_small_files() { # DIR COUNT STEM
     mkdir -p "$1"
-    local i path
-    for ((i = 0; i < $2; i++)); do
-        path="$1/$3$i.mp3"
-        printf '%s\n' "$path" >"$path"
-        printf '%s\n' "$path"
-    done >>"$WORK/candidates"
+    awk -v dir="$1" -v count="$2" -v stem="$3" 'BEGIN {
+        for (i = 0; i < count; i++) {
+            path = dir "/" stem i ".mp3"
+            print path > path
+            close(path)
+            print path
+        }
+    }' >>"$WORK/candidates"
 }
 
 add_large_file() { # PATH KIB: several copy chunks, with an odd tail
@@ -261,9 +264,12 @@ check_copies() { # TARGET NUMBERED
     stray=$(find "$target" -mindepth 1 \( -name '.*' -o ! -type f \) -print -quit)
     [ -z "$stray" ] || fail "unexpected entry in the target: $stray"
 
-    touch "$WORK/excluded"
-    checksums_of "$WORK/candidates" >"$WORK/candidates.sums"
-    checksums_of "$WORK/excluded" >"$WORK/excluded.sums"
+    # The sources stay as they are: their checksums are taken once.
+    if [ ! -e "$WORK/candidates.sums" ]; then
+        touch "$WORK/excluded"
+        checksums_of "$WORK/candidates" >"$WORK/candidates.sums"
+        checksums_of "$WORK/excluded" >"$WORK/excluded.sums"
+    fi
     report=$(find "$target" -maxdepth 1 -type f -print0 | xargs -0 -r sha256sum \
         | awk -v numbered="$numbered" -v candidates="$WORK/candidates.sums" \
               -v excluded="$WORK/excluded.sums" -f "$E2E_DIR/check_copies.awk") \

@@ -3,6 +3,7 @@
 # chooser under their own titles, a typed and confirmed path closes it, and
 # Escape ends the program with exit status 0.
 set -euo pipefail
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 mkdir -p "$WORK/Musik/Pop" "$WORK/Stick"
