@@ -15,7 +15,7 @@ usage: scripts/benchmark.sh [options]
   --kib MIN-MAX   file sizes in KiB, at most 1024 (default 10-100: about 1 GiB)
   --small         100000 files of 1 KiB
   --large         100000 files of 10-100 KiB (about 5.4 GiB)
-  --repeat R      runs of each scan and fill step; the fastest counts (default 3)
+  --repeat R      runs of each timed step; the fastest counts (default 3)
   --drain "N ..." candidate counts for the drain (default "20000 50000 100000")
   --build DIR     use fill_bench from this build directory instead of building
 EOF
@@ -133,7 +133,7 @@ echo "   scan $scan_s s, find $find_s s (its start, $find_start_s s, taken off)"
 
 # --- whole fill against cp ---------------------------------------------------
 echo "== fill (the start button's callback, real widgets) against cp, $repeat rounds"
-cps=() shown=() hidden=() nofsync=()
+cps=() shown=() hidden=() nofsync_shown=() nofsync_hidden=()
 for round in $(seq "$repeat"); do
   mkdir "$work/cp"
   cps+=("$(seconds_of copy_all "$work/cp")")
@@ -146,29 +146,36 @@ for round in $(seq "$repeat"); do
     if [ "$mode" = shown ]; then shown+=("$(field fill_seconds "$out")")
     else hidden+=("$(field fill_seconds "$out")"); fi
   done
-  # Diagnostic only: the same fill with fsync made a no-op tells what
-  # flushing every copy to the medium costs. The program never runs so.
-  mkdir "$work/fill"
-  out=$(LD_PRELOAD=$skip_fsync "$driver" fill "$lib" "$work/fill" shown); check_fill "$out"
-  drop_target "$work/fill"
-  nofsync+=("$(field fill_seconds "$out")")
-  echo "   round $round: cp ${cps[-1]} s, fill shown ${shown[-1]} s, hidden ${hidden[-1]} s," \
-       "shown without fsync ${nofsync[-1]} s"
+  # Diagnostic only: the same fills with fsync made a no-op tell what
+  # flushing every copy to the medium costs, and what the window costs
+  # without the medium's noise. The program never runs so.
+  for mode in shown hidden; do
+    mkdir "$work/fill"
+    out=$(LD_PRELOAD=$skip_fsync "$driver" fill "$lib" "$work/fill" "$mode"); check_fill "$out"
+    drop_target "$work/fill"
+    if [ "$mode" = shown ]; then nofsync_shown+=("$(field fill_seconds "$out")")
+    else nofsync_hidden+=("$(field fill_seconds "$out")"); fi
+  done
+  echo "   round $round: cp ${cps[-1]} s; fill shown ${shown[-1]} s, hidden ${hidden[-1]} s;" \
+       "fsync a no-op: shown ${nofsync_shown[-1]} s, hidden ${nofsync_hidden[-1]} s"
 done
 cp_s=$(smallest "${cps[@]}")
 shown_s=$(smallest "${shown[@]}"); hidden_s=$(smallest "${hidden[@]}")
-nofsync_s=$(smallest "${nofsync[@]}")
+nofsync_shown_s=$(smallest "${nofsync_shown[@]}"); nofsync_hidden_s=$(smallest "${nofsync_hidden[@]}")
 
 # --- drain -------------------------------------------------------------------
-echo "== drain (minimum 101 %: every pass picks, walks, measures, drains)"
+echo "== drain (minimum 101 %: every pass picks, walks, measures, drains), $repeat rounds"
 declare -A drain_s drain_rss
-for n in $drain_counts; do
-  for mode in shown hidden; do
-    out=$(/usr/bin/time -f "maxrss_kib=%M" "$driver" drain "$n" "$work" "$mode" 2>&1)
-    [ "$(field left "$out")" = 0 ] || { echo "drain went wrong: $out" >&2; exit 1; }
-    drain_s[$n,$mode]=$(field drain_seconds "$out")
-    drain_rss[$n,$mode]=$(field maxrss_kib "$out")
-    echo "   $n candidates, window $mode: ${drain_s[$n,$mode]} s, peak ${drain_rss[$n,$mode]} KiB"
+for round in $(seq "$repeat"); do
+  for n in $drain_counts; do
+    for mode in shown hidden; do
+      out=$(/usr/bin/time -f "maxrss_kib=%M" "$driver" drain "$n" "$work" "$mode" 2>&1)
+      [ "$(field left "$out")" = 0 ] || { echo "drain went wrong: $out" >&2; exit 1; }
+      drain_s[$n,$mode]=$(smallest "$(field drain_seconds "$out")" ${drain_s[$n,$mode]:-})
+      drain_rss[$n,$mode]=$(smallest "$(field maxrss_kib "$out")" ${drain_rss[$n,$mode]:-})
+      echo "   round $round, $n candidates, window $mode: $(field drain_seconds "$out") s," \
+           "peak $(field maxrss_kib "$out") KiB"
+    done
   done
 done
 
@@ -178,8 +185,9 @@ ratio() { calc "%.2f" "$1 / $2"; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "missed") }'; }
 scan_ratio=$(ratio "$scan_s" "$find_s")
 beyond_shown=$(per_file_us "$shown_s"); beyond_hidden=$(per_file_us "$hidden_s")
-beyond_nofsync=$(per_file_us "$nofsync_s")
-fsync_us=$(calc "%.0f" "($shown_s - $nofsync_s) / $files * 1e6")
+beyond_nofsync=$(per_file_us "$nofsync_shown_s")
+fsync_us=$(calc "%.0f" "($shown_s - $nofsync_shown_s) / $files * 1e6")
+window_us=$(calc "%.0f" "($nofsync_shown_s - $nofsync_hidden_s) / $files * 1e6")
 set -- $drain_counts
 first=$1; shift $(( $# - 1 )); last=$1
 
@@ -201,6 +209,8 @@ echo "| cost per file beyond cp, window shown | $beyond_shown µs | at most 50: 
 echo "| cost per file beyond cp, window hidden | $beyond_hidden µs | |"
 echo "| of that, fsync of each copy | $fsync_us µs | kept: a pulled stick holds whole copies |"
 echo "| beyond cp, window shown, fsync a no-op (diagnostic) | $beyond_nofsync µs | at most 50: $(verdict "$beyond_nofsync" 50) |"
+echo "| beyond cp, window hidden, fsync a no-op (diagnostic) | $(per_file_us "$nofsync_hidden_s") µs | |"
+echo "| of that, the shown window (one Fl::check() a pass, Xvfb) | $window_us µs | |"
 for n in $drain_counts; do
   echo "| drain of $n, window shown / hidden | ${drain_s[$n,shown]} s / ${drain_s[$n,hidden]} s | |"
 done

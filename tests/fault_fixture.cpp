@@ -2,10 +2,10 @@
 #include "fault_fixture.h"
 
 #include "candidate_list.h"
+#include "fill_model.h"
 #include "fill_target.h"
 #include "filler_ui.h"
 #include "scan_source.h"
-#include "small_mount.h"
 #include "test_files.h"
 
 #include <FL/Fl.H>
@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sys/mount.h>
 
 // Last: its X11 macros would spoil the headers above.
 #include <FL/x.H>
@@ -79,8 +78,7 @@ static FillOutcome watchRun(const FillSetup& setup, void (*run)())
     outcome.status = ui->statusOutput->value();
     outcome.target = ui->targetOutput->value();
     outcome.candidatesLeft = g_candidateCount;
-    for (CandidateEntry* entry = g_candidateHead; entry; entry = entry->next)
-        outcome.leftPaths.push_back(entry->path);
+    outcome.leftPaths = candidatePaths();
     outcome.atRest = !ui->progressBar->visible() && !ui->sourceOutput->visible()
         && !ui->targetOutput->visible() && strcmp(ui->startButton->label(), "nochmal") == 0;
     return outcome;
@@ -109,17 +107,6 @@ bool isCopyingStatus(const std::string& status)
     return status.rfind("wird kopiert, ", 0) == 0;
 }
 
-std::string patternContent(size_t size, unsigned seed)
-{
-    std::string content(size, '\0');
-    unsigned state = seed * 2654435761u + 1;
-    for (char& c : content) {
-        state = state * 1103515245u + 12345u;
-        c = (char)(state >> 16);
-    }
-    return content;
-}
-
 std::vector<std::string> dotNames(const std::string& dir)
 {
     std::vector<std::string> dots;
@@ -127,16 +114,4 @@ std::vector<std::string> dotNames(const std::string& dir)
         if (name[0] == '.')
             dots.push_back(name);
     return dots;
-}
-
-TmpfsMount::TmpfsMount(const std::string& dir, int sizeKiB, bool readOnly) : dir_(dir)
-{
-    makeDirs(dir);
-    failure_ = mountTmpfs(dir, sizeKiB, readOnly);
-}
-
-TmpfsMount::~TmpfsMount()
-{
-    if (failure_.empty())
-        umount2(dir_.c_str(), MNT_DETACH);
 }

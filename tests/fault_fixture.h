@@ -54,23 +54,5 @@ FillOutcome fillThroughWindow(const FillSetup& setup);
 // True when the status of a pass is that of a copying pass.
 bool isCopyingStatus(const std::string& status);
 
-// Content of size bytes that differs from file to file (by seed).
-std::string patternContent(size_t size, unsigned seed);
-
 // Names in dir that begin with '.': temporary files left behind.
 std::vector<std::string> dotNames(const std::string& dir);
-
-// A tmpfs on dir for the life of the object, unmounted before dir goes.
-class TmpfsMount {
-public:
-    TmpfsMount(const std::string& dir, int sizeKiB, bool readOnly = false);
-    ~TmpfsMount();
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-    // Empty when mounted, else why not.
-    const std::string& failure() const { return failure_; }
-
-private:
-    std::string dir_;
-    std::string failure_;
-};

@@ -3,6 +3,7 @@
 // preloaded fault shim, and what the copy and the fill make of each.
 #include "copy_one_file.h"
 #include "fault_fixture.h"
+#include "fill_model.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,12 @@ struct Fault {
     std::string path;    // part of the path that the fault hits
 };
 
+// A row of the fill tests' tables.
+struct NamedFault {
+    const char* name;
+    Fault fault;
+};
+
 // One fault, active for the life of the object.
 class Injected {
 public:
@@ -48,9 +55,19 @@ public:
 
 const size_t kSourceSize = 200000;  // four chunks: a fault after 100000 is mid-file
 
-std::string fileName(const std::string& path)
+// count sources 0.mp3, 1.mp3 ... of kSourceSize in tmp/src, and an empty tmp/dst.
+void makeFillTree(const TempDir& tmp, unsigned count)
 {
-    return path.substr(path.rfind('/') + 1);
+    for (unsigned i = 0; i < count; ++i)
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(kSourceSize, i));
+    makeDirs(tmp / "dst");
+}
+
+// A numbered run from tmp/src to tmp/dst with the fault made throughout.
+FillOutcome runWithFault(const TempDir& tmp, const Fault& fault)
+{
+    Injected injected(fault);
+    return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
 }
 
 } // namespace
@@ -120,24 +137,16 @@ TEST(InjectedFault, WriteErrorEndsTheFill)
 {
     REQUIRE_SHIM();
     TempDir tmp;
-    for (unsigned i = 0; i < 3; ++i)
-        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(kSourceSize, i));
-    makeDirs(tmp / "dst");
+    makeFillTree(tmp, 3);
     const std::string temp = tmp / "dst/.";
-    struct Case {
-        const char* name;
-        Fault fault;
-    } cases[] = {
+    const NamedFault cases[] = {
         {"write error", {"fwrite", EIO, 100000, temp}},
         {"error only at close", {"fclose", EIO, 0, temp}},
         {"flush to the medium fails", {"fsync", EIO, 0, temp}},
         {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}},
     };
-    for (const Case& c : cases) {
-        FillOutcome run = [&] {
-            Injected fault(c.fault);
-            return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
-        }();
+    for (const NamedFault& c : cases) {
+        FillOutcome run = runWithFault(tmp, c.fault);
         ASSERT_FALSE(run.passes.empty()) << c.name;
         EXPECT_EQ("Fehler beim Schreiben: " + run.passes[0].target + " (" + strerror(c.fault.err) + ")",
                   run.status) << c.name;
@@ -154,23 +163,15 @@ TEST(InjectedFault, FullMediumDrainsTheRest)
 {
     REQUIRE_SHIM();
     TempDir tmp;
-    for (unsigned i = 0; i < 4; ++i)
-        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(kSourceSize, i));
-    makeDirs(tmp / "dst");
+    makeFillTree(tmp, 4);
     const std::string temp = tmp / "dst/.";
-    struct Case {
-        const char* name;
-        Fault fault;
-    } cases[] = {
+    const NamedFault cases[] = {
         {"write finds no room", {"fwrite", ENOSPC, 100000, temp}},
         {"close finds the quota used up", {"fclose", EDQUOT, 0, temp}},
         {"directory can't grow", {"rename", ENOSPC, 0, tmp / "dst/"}},
     };
-    for (const Case& c : cases) {
-        FillOutcome run = [&] {
-            Injected fault(c.fault);
-            return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
-        }();
+    for (const NamedFault& c : cases) {
+        FillOutcome run = runWithFault(tmp, c.fault);
         EXPECT_EQ("Fertig!", run.status) << c.name;
         ASSERT_EQ(4u, run.passes.size()) << c.name;
         EXPECT_TRUE(isCopyingStatus(run.passes[0].status)) << c.name;
@@ -194,32 +195,26 @@ TEST(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
     writeFile(tmp / "src/gross.mp3", patternContent(kSourceSize, 2));
     writeFile(tmp / "src/klein2.mp3", patternContent(3000, 3));
     makeDirs(tmp / "dst");
-    struct Case {
-        const char* name;
-        Fault fault;
-    } cases[] = {
+    const NamedFault cases[] = {
         {"too large for the file system", {"fwrite", EFBIG, 100000, tmp / "dst/."}},
         {"read error in the middle", {"fread", EIO, 100000, tmp / "src/gross.mp3"}},
     };
-    for (const Case& c : cases) {
+    for (const NamedFault& c : cases) {
         for (const std::string& name : listDir(tmp / "dst"))
             removeTree(tmp / ("dst/" + name));
-        FillOutcome run = [&] {
-            Injected fault(c.fault);
-            return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
-        }();
+        FillOutcome run = runWithFault(tmp, c.fault);
         EXPECT_EQ("Fertig! Übersprungen: 1", run.status) << c.name;
         ASSERT_EQ(3u, run.passes.size()) << c.name;
         std::set<std::string> expected;
         for (const SeenPass& pass : run.passes) {
             EXPECT_TRUE(isCopyingStatus(pass.status)) << c.name;
-            if (fileName(pass.source) != "gross.mp3")
-                expected.insert(fileName(pass.target));
+            if (baseName(pass.source) != "gross.mp3")
+                expected.insert(baseName(pass.target));
         }
         std::vector<std::string> copies = listDir(tmp / "dst");
         EXPECT_EQ(expected, std::set<std::string>(copies.begin(), copies.end())) << c.name;
         for (const SeenPass& pass : run.passes) {
-            if (fileName(pass.source) != "gross.mp3") {
+            if (baseName(pass.source) != "gross.mp3") {
                 EXPECT_EQ(readFile(pass.source), readFile(pass.target)) << c.name;
             }
         }

@@ -1,5 +1,6 @@
 // test_fill_target.cpp: the fill loop on real widgets and real files: order, names, copies, limit, drain.
 #include "candidate_list.h"
+#include "fill_model.h"
 #include "fill_target.h"
 #include "platform.h"
 #include "filler_ui.h"
@@ -7,136 +8,31 @@
 #include "scan_source.h"
 #include "small_mount.h"
 #include "test_files.h"
+#include "window_fixture.h"
 
-#include <FL/Fl.H>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <regex>
 #include <string>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <vector>
 
 namespace {
 
-// What the window showed in one service call of the fill, that is in one pass.
-struct PassView {
-    std::string source, target, status;
-    float progress, minimum, maximum;
-    int volumePct; // the target volume measured at that moment, -1 if not asked
-};
-
-// Records every pass through an Fl::add_check callback; action may change
-// the window at a chosen pass, as a user would.
-struct Recorder {
-    std::vector<PassView> passes;
-    std::string measureDir;
-    std::function<void(size_t pass)> action;
-};
-
-int volumePercent(const std::string& dir)
-{
-    struct statvfs vfs;
-    if (statvfs(dir.c_str(), &vfs) != 0 || vfs.f_blocks == 0)
-        return -1;
-    return (int)((uint64_t)vfs.f_bavail * 100 / vfs.f_blocks);
-}
-
-void recordPass(void* data)
-{
-    Recorder* rec = static_cast<Recorder*>(data);
-    PassView view;
-    view.source = g_ui->sourceOutput->value();
-    view.target = g_ui->targetOutput->value();
-    view.status = g_ui->statusOutput->value();
-    view.progress = g_ui->progressBar->value();
-    view.minimum = g_ui->progressBar->minimum();
-    view.maximum = g_ui->progressBar->maximum();
-    view.volumePct = rec->measureDir.empty() ? -1 : volumePercent(rec->measureDir);
-    rec->passes.push_back(view);
-    if (rec->action)
-        rec->action(rec->passes.size() - 1);
-}
-
-std::vector<std::string> listOrder()
-{
-    std::vector<std::string> paths;
-    for (CandidateEntry* e = g_candidateHead; e; e = e->next)
-        paths.push_back(e->path);
-    return paths;
-}
-
-// The pick of every pass, worked out on our own from what srand(seed) and
-// rand() give: r spread over 0..32767, index = count * r / 32768.
-std::vector<std::string> predictPicks(std::vector<std::string> list, unsigned seed)
-{
-    srand(seed);
-    std::vector<std::string> picks;
-    while (!list.empty()) {
-        long long r = (long long)rand() * 32768 / ((long long)RAND_MAX + 1);
-        size_t index = (size_t)((long long)list.size() * r / 32768);
-        picks.push_back(list[index]);
-        list.erase(list.begin() + (long)index);
-    }
-    return picks;
-}
-
-std::string baseName(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
-std::string numbered(int pass, const std::string& name)
-{
-    char prefix[32];
-    snprintf(prefix, sizeof prefix, "%04d-", pass);
-    return prefix + name;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> v)
-{
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
 // Content no two files share, with bytes a text-mode copy would spoil.
 std::string contentFor(const std::string& name, size_t size)
 {
-    std::string s;
-    unsigned x = (unsigned)std::hash<std::string>()(name);
-    while (s.size() < size) {
-        x = x * 1103515245u + 12345u;
-        s.push_back((char)(x >> 16));
-    }
-    return s;
+    return patternContent(size, (unsigned)std::hash<std::string>()(name));
 }
 
-class FillTest : public ::testing::Test {
+// Each check of the fill is one pass: rec.seen[k] is what pass k showed.
+class FillTest : public WatchedWindow {
 protected:
-    void SetUp() override
-    {
-        startUp();
-        g_ui->targetInput->value(target.path().c_str());
-        // Most tests must not depend on how full the build machine's disk is.
-        g_ui->minFreeInput->value("0");
-        Fl::add_check(recordPass, &rec);
-    }
-
-    void TearDown() override
-    {
-        Fl::remove_check(recordPass, &rec);
-        emptyCandidates();
-        g_abortRequested = 0;
-        delete g_ui->window;
-        delete g_ui;
-        g_ui = nullptr;
-    }
+    FillTest() : WatchedWindow(XServer::notNeeded) {}
 
     // Writes the files (relative name -> size) below source and scans them in.
     void makeCandidates(const std::vector<std::pair<std::string, size_t>>& files)
@@ -150,14 +46,11 @@ protected:
     // Runs a fill with a fixed seed; returns the predicted picks.
     std::vector<std::string> fillWithSeed(unsigned seed, int* result)
     {
-        std::vector<std::string> picks = predictPicks(listOrder(), seed);
+        std::vector<std::string> picks = predictPicks(candidatePaths(), seed);
         seedRandom15(seed);
         *result = fillTarget();
         return picks;
     }
-
-    TempDir source, target;
-    Recorder rec;
 };
 
 const std::vector<std::pair<std::string, size_t>> kNineFiles = {
@@ -171,7 +64,7 @@ const std::vector<std::pair<std::string, size_t>> kNineFiles = {
 TEST_F(FillTest, CopiesEveryCandidateOnceNumberedInPickOrder)
 {
     makeCandidates(kNineFiles);
-    std::vector<std::string> scanned = listOrder();
+    std::vector<std::string> scanned = candidatePaths();
     const int n = (int)scanned.size();
     int result = 1;
     std::vector<std::string> picks = fillWithSeed(4711, &result);
@@ -179,11 +72,11 @@ TEST_F(FillTest, CopiesEveryCandidateOnceNumberedInPickOrder)
     EXPECT_EQ(0, result);
     EXPECT_EQ(0, g_candidateCount);
     EXPECT_EQ(nullptr, g_candidateHead);
-    ASSERT_EQ((size_t)n, rec.passes.size()) << "one pass, one service call per candidate";
+    ASSERT_EQ((size_t)n, rec.seen.size()) << "one pass, one service call per candidate";
 
     std::vector<std::string> seen, expectedNames;
     for (int k = 0; k < n; ++k) {
-        const PassView& p = rec.passes[k];
+        const WindowView& p = rec.seen[k];
         seen.push_back(p.source);
         EXPECT_EQ(picks[k], p.source) << "pass " << k << " picked another candidate";
         std::string name = numbered(k, baseName(picks[k]));
@@ -212,11 +105,11 @@ TEST_F(FillTest, NumberingOffCopiesUnderPlainNames)
     std::vector<std::string> picks = fillWithSeed(99, &result);
 
     EXPECT_EQ(0, result);
-    ASSERT_EQ(picks.size(), rec.passes.size());
+    ASSERT_EQ(picks.size(), rec.seen.size());
     std::vector<std::string> names;
     for (size_t k = 0; k < picks.size(); ++k) {
         names.push_back(baseName(picks[k]));
-        EXPECT_EQ(target / names.back(), rec.passes[k].target) << "pass " << k;
+        EXPECT_EQ(target / names.back(), rec.seen[k].target) << "pass " << k;
         EXPECT_EQ(readFile(picks[k]), readFile(target / names.back()));
     }
     EXPECT_EQ(sorted(names), listDir(target.path()));
@@ -235,7 +128,7 @@ TEST_F(FillTest, SameNameFromTwoDirectories)
         SCOPED_TRACE(c.name);
         removeTree(target.path());
         makeDirs(target.path());
-        rec.passes.clear();
+        rec.seen.clear();
         ASSERT_EQ(0, scanSource(source.path().c_str()));
         g_ui->numberCheck->value(c.numbering);
         int result = 1;
@@ -269,7 +162,7 @@ TEST_F(FillTest, DrainedPassesShowWhyAndCopyNothing)
     writeFile(source / "Pop/c.mp3", "c");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec.passes.clear();
+        rec.seen.clear();
         ASSERT_EQ(0, scanSource(source.path().c_str()));
         g_ui->minFreeInput->value(c.minimum);
         g_abortRequested = c.abort;
@@ -279,12 +172,12 @@ TEST_F(FillTest, DrainedPassesShowWhyAndCopyNothing)
         EXPECT_EQ(0, result);
         EXPECT_EQ(0, g_candidateCount);
         EXPECT_TRUE(listDir(target.path()).empty()) << "a drained pass must not copy";
-        ASSERT_EQ(3u, rec.passes.size());
+        ASSERT_EQ(3u, rec.seen.size());
         for (size_t k = 0; k < 3; ++k) {
-            EXPECT_EQ(c.status, rec.passes[k].status) << "pass " << k;
-            EXPECT_EQ("Liste wird geleert!", rec.passes[k].target) << "pass " << k;
-            EXPECT_EQ(picks[k], rec.passes[k].source) << "drained passes still show each pick";
-            EXPECT_EQ((float)k, rec.passes[k].progress);
+            EXPECT_EQ(c.status, rec.seen[k].status) << "pass " << k;
+            EXPECT_EQ("Liste wird geleert!", rec.seen[k].target) << "pass " << k;
+            EXPECT_EQ(picks[k], rec.seen[k].source) << "drained passes still show each pick";
+            EXPECT_EQ((float)k, rec.seen[k].progress);
         }
     }
 }
@@ -341,20 +234,13 @@ TEST_F(FillTest, MinimumEqualToMeasuredStillCopies)
     }
 }
 
-// Takes a test's mount away again, so that its temporary directory can go.
-struct Unmount {
-    std::string dir;
-    ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
-};
-
 // A volume of 128 blocks that each 16 KiB copy lowers by 4: the gauge reads
 // 100, 96, 93, 90, 87 ..., so with the minimum 90 one pass meets it exactly.
 TEST_F(FillTest, CopyingStopsAtFirstPassBelowMinimumOnSmallVolume)
 {
     std::string volume = target / "stick";
-    makeDirs(volume);
-    SKIP_UNLESS_MOUNTED(mountTmpfs(volume, 512));
-    Unmount unmount{volume};
+    TmpfsMount stick(volume, 512);
+    SKIP_UNLESS_MOUNTED(stick.failure());
     std::vector<std::pair<std::string, size_t>> files;
     for (int i = 0; i < 8; ++i)
         files.push_back({"Pop/lied" + std::to_string(i) + ".mp3", 16384});
@@ -366,11 +252,11 @@ TEST_F(FillTest, CopyingStopsAtFirstPassBelowMinimumOnSmallVolume)
     std::vector<std::string> picks = fillWithSeed(12, &result);
 
     EXPECT_EQ(0, result);
-    ASSERT_EQ(8u, rec.passes.size());
+    ASSERT_EQ(8u, rec.seen.size());
     bool draining = false, metExactly = false;
     std::vector<std::string> copied;
     for (size_t k = 0; k < 8; ++k) {
-        const PassView& p = rec.passes[k];
+        const WindowView& p = rec.seen[k];
         ASSERT_GE(p.volumePct, 0);
         metExactly |= !draining && p.volumePct == 90;
         draining |= p.volumePct < 90;
@@ -399,7 +285,7 @@ TEST_F(FillTest, EmptyListChangesNoTextAndReturnsZero)
     g_ui->progressBar->value(5);
 
     EXPECT_EQ(0, fillTarget());
-    EXPECT_TRUE(rec.passes.empty()) << "no pass may run on an empty list";
+    EXPECT_TRUE(rec.seen.empty()) << "no pass may run on an empty list";
     EXPECT_STREQ("alter Status", g_ui->statusOutput->value());
     EXPECT_STREQ("alte Quelle", g_ui->sourceOutput->value());
     EXPECT_STREQ("altes Ziel", g_ui->targetOutput->value());
@@ -432,7 +318,7 @@ TEST_F(FillTest, TargetFieldThatCannotBeUsedStopsBeforeTheFirstPass)
         g_ui->targetInput->value(c.text.c_str());
         EXPECT_EQ(-1, fillTarget());
         EXPECT_STREQ(c.status, g_ui->statusOutput->value());
-        EXPECT_TRUE(rec.passes.empty());
+        EXPECT_TRUE(rec.seen.empty());
         EXPECT_EQ(2, g_candidateCount) << "the candidates must stay on the list";
         EXPECT_TRUE(listDir(target.path()).empty());
     }
@@ -446,7 +332,7 @@ TEST_F(FillTest, TargetOf259BytesIsTakenButItsCopiesDoNotFit)
     g_ui->targetInput->value(padded(target.path(), 259).c_str());
 
     EXPECT_EQ(0, fillTarget());
-    EXPECT_EQ(2u, rec.passes.size());
+    EXPECT_EQ(2u, rec.seen.size());
     EXPECT_EQ(2, g_passedOverCount) << "a destination over 259 bytes is passed over, not cut";
     EXPECT_TRUE(listDir(target.path()).empty());
 }
@@ -494,7 +380,7 @@ unsigned seedWithFirstDraw(long long r)
 {
     for (unsigned seed = 1;; ++seed) {
         srand(seed);
-        if ((long long)rand() * 32768 / ((long long)RAND_MAX + 1) == r)
+        if (ownDraw15() == r)
             return seed;
     }
 }
@@ -507,14 +393,14 @@ TEST_F(FillTest, ExtremeDrawsPickTheEndsOfTheList)
     for (int count : {1, 2, 3, 1000}) {
         for (bool largest : {true, false}) {
             SCOPED_TRACE("count " + std::to_string(count) + (largest ? ", r = 32767" : ", r = 0"));
-            rec.passes.clear();
+            rec.seen.clear();
             for (int i = 0; i < count; ++i)
                 ASSERT_EQ(0, appendCandidate(("/quelle/lied" + std::to_string(i) + ".mp3").c_str()));
             seedRandom15(largest ? seedLargest : seedSmallest);
             EXPECT_EQ(0, fillTarget());
-            ASSERT_EQ((size_t)count, rec.passes.size()) << "n candidates, n passes";
+            ASSERT_EQ((size_t)count, rec.seen.size()) << "n candidates, n passes";
             EXPECT_EQ("/quelle/lied" + std::to_string(largest ? count - 1 : 0) + ".mp3",
-                      rec.passes[0].source);
+                      rec.seen[0].source);
         }
     }
 }
@@ -524,7 +410,7 @@ TEST(RandomPick, DrawsFollowTheSeedAsRandWouldAndStayInFifteenBits)
     srand(2024);
     std::vector<long long> own;
     for (int i = 0; i < 1000; ++i)
-        own.push_back((long long)rand() * 32768 / ((long long)RAND_MAX + 1));
+        own.push_back(ownDraw15());
     seedRandom15(2024);
     for (int i = 0; i < 1000; ++i) {
         // Libraries draw from rand() too (Xft does when drawing text); that

@@ -1,57 +1,21 @@
 // test_run_control.cpp: whole runs through the start button, with presses and edits made from FLTK's check callbacks.
 #include "candidate_list.h"
+#include "fill_model.h"
 #include "fill_target.h"
 #include "filler_ui.h"
 #include "run_control.h"
 #include "scan_source.h"
 #include "test_files.h"
+#include "window_fixture.h"
 
-#include <FL/Fl.H>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// What one service call of a run saw. Call 0 is the one before the scan;
-// call k + 1 belongs to pass k of the fill.
-struct CallView {
-    std::string label, status, source, target;
-    bool progressShown, sourceShown, targetShown;
-    int abortFlag;
-    int32_t count;
-    bool listEmpty;
-};
-
-struct Recorder {
-    std::vector<CallView> calls;
-    std::function<void(size_t call)> action;
-};
-
-void recordCall(void* data)
-{
-    Recorder* rec = static_cast<Recorder*>(data);
-    CallView view;
-    view.label = g_ui->startButton->label();
-    view.status = g_ui->statusOutput->value();
-    view.source = g_ui->sourceOutput->value();
-    view.target = g_ui->targetOutput->value();
-    view.progressShown = g_ui->progressBar->visible();
-    view.sourceShown = g_ui->sourceOutput->visible();
-    view.targetShown = g_ui->targetOutput->visible();
-    view.abortFlag = g_abortRequested;
-    view.count = g_candidateCount;
-    view.listEmpty = g_candidateHead == nullptr;
-    rec->calls.push_back(view);
-    if (rec->action)
-        rec->action(rec->calls.size() - 1);
-}
 
 // Pressing the start button the way FLTK does when it is clicked.
 void pressStart()
@@ -59,43 +23,21 @@ void pressStart()
     g_ui->startButton->do_callback();
 }
 
-std::string numbered(int pass, const std::string& name)
-{
-    char prefix[32];
-    snprintf(prefix, sizeof prefix, "%04d-", pass);
-    return prefix + name;
-}
-
-std::string baseName(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-class RunTest : public ::testing::Test {
+// rec.seen[c] is what service call c of a run saw: call 0 is the one before
+// the scan, call k + 1 belongs to pass k of the fill.
+class RunTest : public WatchedWindow {
 protected:
     void SetUp() override
     {
-        startUp();
-        g_ui->targetInput->value(target.path().c_str());
-        g_ui->minFreeInput->value("0");
+        ASSERT_NO_FATAL_FAILURE(WatchedWindow::SetUp());
         // Shown, so that the run's service calls really draw, with all that
         // drawing does in the libraries below.
         g_ui->window->show();
-        Fl::add_check(recordCall, &rec);
-    }
-
-    void TearDown() override
-    {
-        Fl::remove_check(recordCall, &rec);
-        emptyCandidates();
-        delete g_ui->window;
-        delete g_ui;
-        g_ui = nullptr;
     }
 
     // count files a.mp3, b.mp3 ... spread over two directories, and the source line.
@@ -112,7 +54,7 @@ protected:
     {
         std::vector<std::string> names;
         for (size_t c = firstCall; c < firstCall + calls; ++c) {
-            const CallView& v = rec.calls[c];
+            const WindowView& v = rec.seen[c];
             std::string name = numbered((int)(c - firstCall), baseName(v.source));
             names.push_back(name);
             EXPECT_EQ(dir / name, v.target) << "call " << c;
@@ -130,9 +72,6 @@ protected:
         EXPECT_FALSE(g_ui->sourceOutput->visible());
         EXPECT_FALSE(g_ui->targetOutput->visible());
     }
-
-    TempDir source, target;
-    Recorder rec;
 };
 
 TEST_F(RunTest, StartButtonRunsAWholeRunInRunMode)
@@ -140,11 +79,11 @@ TEST_F(RunTest, StartButtonRunsAWholeRunInRunMode)
     makeSources(5);
     pressStart();
 
-    ASSERT_EQ(6u, rec.calls.size()) << "one call before the scan, one per pass";
-    EXPECT_EQ("Liste wird vorbereitet.", rec.calls[0].status);
-    EXPECT_EQ(0, rec.calls[0].count) << "the scan comes after the first service call";
-    for (size_t c = 0; c < rec.calls.size(); ++c) {
-        const CallView& v = rec.calls[c];
+    ASSERT_EQ(6u, rec.seen.size()) << "one call before the scan, one per pass";
+    EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
+    EXPECT_EQ(0, rec.seen[0].count) << "the scan comes after the first service call";
+    for (size_t c = 0; c < rec.seen.size(); ++c) {
+        const WindowView& v = rec.seen[c];
         EXPECT_EQ("Abbruch", v.label) << "call " << c;
         EXPECT_TRUE(v.progressShown && v.sourceShown && v.targetShown) << "call " << c;
         if (c > 0) {
@@ -168,13 +107,13 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     };
     pressStart();
 
-    ASSERT_EQ(7u, rec.calls.size());
+    ASSERT_EQ(7u, rec.seen.size());
     for (size_t c = 1; c <= 3; ++c)
-        EXPECT_TRUE(startsWith(rec.calls[c].status, "wird kopiert, ")) << "call " << c;
+        EXPECT_TRUE(startsWith(rec.seen[c].status, "wird kopiert, ")) << "call " << c;
     for (size_t c = 4; c <= 6; ++c) {
-        EXPECT_EQ("Abbruch durch Nutzer.", rec.calls[c].status) << "call " << c;
-        EXPECT_EQ("Liste wird geleert!", rec.calls[c].target) << "call " << c;
-        EXPECT_EQ("Abbruch", rec.calls[c].label) << "an abort does not end the run at once";
+        EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[c].status) << "call " << c;
+        EXPECT_EQ("Liste wird geleert!", rec.seen[c].target) << "call " << c;
+        EXPECT_EQ("Abbruch", rec.seen[c].label) << "an abort does not end the run at once";
     }
     expectCopiesOf(target, 1, 3);
     expectAtRest("Fertig!");
@@ -184,11 +123,11 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     // "nochmal" clears the flag and copies everything again, from 0000.
     TempDir second;
     g_ui->targetInput->value(second.path().c_str());
-    rec.calls.clear();
+    rec.seen.clear();
     rec.action = nullptr;
     pressStart();
-    ASSERT_EQ(7u, rec.calls.size());
-    EXPECT_EQ(0, rec.calls[0].abortFlag);
+    ASSERT_EQ(7u, rec.seen.size());
+    EXPECT_EQ(0, rec.seen[0].abortFlag);
     expectCopiesOf(second, 1, 6);
     expectAtRest("Fertig!");
     EXPECT_EQ(0, g_abortRequested);
@@ -203,10 +142,10 @@ TEST_F(RunTest, PressBeforeTheScanDrainsEverything)
     };
     pressStart();
 
-    ASSERT_EQ(5u, rec.calls.size()) << "the scan still runs in full";
+    ASSERT_EQ(5u, rec.seen.size()) << "the scan still runs in full";
     for (size_t c = 1; c < 5; ++c) {
-        EXPECT_EQ("Abbruch durch Nutzer.", rec.calls[c].status) << "call " << c;
-        EXPECT_EQ("Liste wird geleert!", rec.calls[c].target) << "call " << c;
+        EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[c].status) << "call " << c;
+        EXPECT_EQ("Liste wird geleert!", rec.seen[c].target) << "call " << c;
     }
     EXPECT_EQ(4.0f, g_ui->progressBar->maximum());
     EXPECT_TRUE(listDir(target.path()).empty());
@@ -227,18 +166,18 @@ TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
         SCOPED_TRACE(std::string("label \"") + c.label + "\"");
         removeTree(target.path());
         makeDirs(target.path());
-        rec.calls.clear();
+        rec.seen.clear();
         g_abortRequested = 0;
         g_ui->statusOutput->value("ruht");
         std::string copy = c.label; // not the program's own string constant
         g_ui->startButton->label(copy.c_str());
         pressStart();
         if (c.runs) {
-            EXPECT_EQ(3u, rec.calls.size());
+            EXPECT_EQ(3u, rec.seen.size());
             EXPECT_EQ(2u, listDir(target.path()).size());
             expectAtRest("Fertig!");
         } else {
-            EXPECT_TRUE(rec.calls.empty()) << "no run may start inside a run";
+            EXPECT_TRUE(rec.seen.empty()) << "no run may start inside a run";
             EXPECT_EQ(1, g_abortRequested);
             EXPECT_STREQ("ruht", g_ui->statusOutput->value());
             EXPECT_TRUE(listDir(target.path()).empty());
@@ -251,8 +190,8 @@ TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
 TEST_F(RunTest, EmptySourceListEndsAtOnce)
 {
     pressStart();
-    ASSERT_EQ(1u, rec.calls.size()) << "only the call before the scan";
-    EXPECT_EQ("Liste wird vorbereitet.", rec.calls[0].status);
+    ASSERT_EQ(1u, rec.seen.size()) << "only the call before the scan";
+    EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
     expectAtRest("Fertig!");
     EXPECT_EQ(0.0f, g_ui->progressBar->maximum());
 }
@@ -271,10 +210,10 @@ TEST_F(RunTest, TargetThatCannotBeUsedEndsTheRunWithItsError)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec.calls.clear();
+        rec.seen.clear();
         g_ui->targetInput->value(c.text.c_str());
         pressStart();
-        EXPECT_EQ(1u, rec.calls.size()) << "no pass may run";
+        EXPECT_EQ(1u, rec.seen.size()) << "no pass may run";
         EXPECT_TRUE(listDir(target.path()).empty());
         expectAtRest(c.status);
     }
@@ -308,37 +247,24 @@ TEST_F(RunTest, RunsStartedInTheSameSecondPickTheSameOrder)
 {
     makeSources(6);
     g_ui->minFreeInput->value("101"); // drain only: the order shows without copying
-    // The order a seed of t must give, worked out from srand() and rand() on our own.
+    // The scan order, from which the order a seed of t must give is worked out.
     ASSERT_EQ(0, scanSource(source.path().c_str()));
-    std::vector<std::string> scanned;
-    for (CandidateEntry* e = g_candidateHead; e; e = e->next)
-        scanned.push_back(e->path);
+    std::vector<std::string> scanned = candidatePaths();
     emptyCandidates();
-    auto orderOf = [](std::vector<std::string> list, time_t t) {
-        srand((unsigned)t);
-        std::vector<std::string> picks;
-        while (!list.empty()) {
-            long long r = (long long)rand() * 32768 / ((long long)RAND_MAX + 1);
-            size_t i = (size_t)((long long)list.size() * r / 32768);
-            picks.push_back(list[i]);
-            list.erase(list.begin() + (long)i);
-        }
-        return picks;
-    };
 
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::vector<std::string> orders[2];
         time_t before = time(nullptr);
         for (auto& order : orders) {
-            rec.calls.clear();
+            rec.seen.clear();
             pressStart();
-            for (size_t c = 1; c < rec.calls.size(); ++c)
-                order.push_back(rec.calls[c].source);
+            for (size_t c = 1; c < rec.seen.size(); ++c)
+                order.push_back(rec.seen[c].source);
         }
         if (time(nullptr) != before)
             continue; // the clock ticked between the runs; try again
         EXPECT_EQ(orders[0], orders[1]);
-        EXPECT_EQ(orderOf(scanned, before), orders[0]);
+        EXPECT_EQ(predictPicks(scanned, (unsigned)before), orders[0]);
         return;
     }
     FAIL() << "two short runs never fitted into one second";
@@ -353,16 +279,16 @@ TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)
     rec.action = [&kept, this](size_t call) {
         if (call != 1)
             return;
-        kept = rec.calls[1].source;
+        kept = rec.seen[1].source;
         for (const char* name : {"a.mp3", "Pop/b.mp3", "c.mp3", "Pop/d.mp3"})
             if (source / name != kept)
                 removeTree(source / name);
     };
     pressStart();
 
-    ASSERT_EQ(3u, rec.calls.size());
+    ASSERT_EQ(3u, rec.seen.size());
     EXPECT_TRUE(startsWith(g_ui->statusOutput->value(),
-                           "Fehler: Quelldatei nicht lesbar: " + rec.calls[2].source))
+                           "Fehler: Quelldatei nicht lesbar: " + rec.seen[2].source))
         << g_ui->statusOutput->value();
     EXPECT_STREQ("nochmal", g_ui->startButton->label());
     EXPECT_FALSE(g_ui->progressBar->visible());
@@ -372,12 +298,12 @@ TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)
     writeFile(source / "Neu/y.mp3", "yy");
     TempDir second;
     g_ui->targetInput->value(second.path().c_str());
-    rec.calls.clear();
+    rec.seen.clear();
     rec.action = nullptr;
     pressStart();
-    ASSERT_EQ(4u, rec.calls.size());
-    EXPECT_EQ(0, rec.calls[0].count) << "the next run must empty the list before it scans";
-    EXPECT_TRUE(rec.calls[0].listEmpty);
+    ASSERT_EQ(4u, rec.seen.size());
+    EXPECT_EQ(0, rec.seen[0].count) << "the next run must empty the list before it scans";
+    EXPECT_TRUE(rec.seen[0].listEmpty);
     EXPECT_EQ(3.0f, g_ui->progressBar->maximum()) << "only this run's own candidates count";
     expectCopiesOf(second, 1, 3);
     expectAtRest("Fertig!");
@@ -403,16 +329,16 @@ TEST_F(RunTest, TargetEditedDuringTheFillMovesTheGaugeButNotTheCopies)
         makeDirs(target.path());
         g_ui->targetInput->value(target.path().c_str());
         g_ui->minFreeInput->value(c.minimum);
-        rec.calls.clear();
+        rec.seen.clear();
         rec.action = [&c](size_t call) {
             if (call == 1)
                 g_ui->targetInput->value(c.newText.c_str());
         };
         pressStart();
-        ASSERT_EQ(5u, rec.calls.size());
+        ASSERT_EQ(5u, rec.seen.size());
         expectCopiesOf(target, 1, c.copies);
         for (size_t k = c.copies; k < 4; ++k)
-            EXPECT_EQ("Zielmedium voll.", rec.calls[k + 1].status) << "pass " << k;
+            EXPECT_EQ("Zielmedium voll.", rec.seen[k + 1].status) << "pass " << k;
         EXPECT_TRUE(listDir(elsewhere.path()).empty()) << "copies go where the fill began";
         expectAtRest("Fertig!");
     }

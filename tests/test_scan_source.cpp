@@ -1,5 +1,6 @@
 // test_scan_source.cpp: the walk over real fixture trees, in the platform's listing order.
 #include "candidate_list.h"
+#include "fill_model.h"
 #include "scan_source.h"
 #include "test_files.h"
 
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <functional>
 #include <set>
 #include <string>
@@ -20,36 +20,12 @@
 
 namespace {
 
-// The names of dir in the order readdir gives them: the order the walk must keep.
-std::vector<std::string> listingOrder(const std::string& dir)
-{
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (!d) {
-        ADD_FAILURE() << "opendir " << dir << ": " << strerror(errno);
-        return names;
-    }
-    while (struct dirent* e = readdir(d))
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-            names.push_back(e->d_name);
-    closedir(d);
-    return names;
-}
-
 // The paths on the list from the head, checking the count on the way.
 std::vector<std::string> candidates()
 {
-    std::vector<std::string> paths;
-    for (const CandidateEntry* e = g_candidateHead; e && paths.size() <= 100000; e = e->next)
-        paths.push_back(e->path);
+    std::vector<std::string> paths = candidatePaths();
     EXPECT_EQ((size_t)g_candidateCount, paths.size()) << "count differs from the entries";
     return paths;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> v)
-{
-    std::sort(v.begin(), v.end());
-    return v;
 }
 
 // root + "/" + each relative path
@@ -113,7 +89,7 @@ TEST_F(ScanSource, WalksDepthFirstInListingOrder)
         writeFile(tmp / f, f);
     // Where the listing is hashed, more files push Pop off the edges.
     auto popIsInside = [&] {
-        std::vector<std::string> names = listingOrder(root);
+        std::vector<std::string> names = listDirUnsorted(root);
         names.erase(std::remove(names.begin(), names.end(), ".bilder"), names.end());
         auto it = std::find(names.begin(), names.end(), "Pop");
         return it != names.begin() && it + 1 != names.end();
@@ -130,7 +106,7 @@ TEST_F(ScanSource, WalksDepthFirstInListingOrder)
     const std::set<std::string> dirs = {"Pop", "Pop/Neu"};
     std::vector<std::string> expected;
     std::function<void(const std::string&)> expect = [&](const std::string& rel) {
-        for (const std::string& name : listingOrder(rel.empty() ? root : root + "/" + rel)) {
+        for (const std::string& name : listDirUnsorted(rel.empty() ? root : root + "/" + rel)) {
             std::string child = rel.empty() ? name : rel + "/" + name;
             if (name[0] == '.')
                 continue;

@@ -1,12 +1,11 @@
 // test_source_target.cpp: "...", "zufügen" and "entfernen" with a scripted directory chooser.
 #include "filler_ui.h"
 #include "source_target.h"
+#include "window_fixture.h"
 
-#include <FL/Fl_File_Chooser.H>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <string>
@@ -49,24 +48,13 @@ const std::optional<std::string> kCancel = std::nullopt;
 const char* const kSourceTitle = "Quellverzeichnis auswählen";
 const char* const kTargetTitle = "Zielverzeichnis auswählen";
 
-class SourceTarget : public ::testing::Test {
+class SourceTarget : public StartedWindow {
 protected:
     void SetUp() override
     {
-        // Without a display FLTK ends the process at the first line added.
-        ASSERT_NE(nullptr, getenv("DISPLAY")) << "needs an X server (the test command starts Xvfb)";
-        ui = startUp();
+        ASSERT_NO_FATAL_FAILURE(StartedWindow::SetUp());
         g_fake = FakeChooser();
         g_dirChooser = fakeDirChooser;
-    }
-    void TearDown() override
-    {
-        g_dirChooser = fl_dir_chooser;
-        if (!ui)
-            return;
-        delete ui->window;
-        delete ui;
-        g_ui = nullptr;
     }
 
     // Presses a button with the chooser scripted to give answer; afterwards
@@ -99,8 +87,6 @@ protected:
             return "(chooser not opened)";
         return g_fake.calls.back().start;
     }
-
-    FillerUi* ui = nullptr;
 };
 
 typedef std::vector<std::string> Lines;

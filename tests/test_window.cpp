@@ -5,13 +5,12 @@
 #include "filler_ui.h"
 #include "run_control.h"
 #include "source_target.h"
+#include "window_fixture.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/x.H>
 #include <X11/Xutil.h>
 
-#include <cstdlib>
 #include <typeinfo>
 
 namespace {
@@ -22,29 +21,6 @@ char* choosePopDir(const char*, const char*, int)
     static char path[] = "D:/Musik/Pop/";
     return path;
 }
-
-// Every test starts from startUp() as main does; the window is deleted at
-// the end so that LeakSanitizer has nothing of ours to report.
-class StartedWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // Without a display FLTK ends the process at the first text it measures.
-        ASSERT_NE(nullptr, getenv("DISPLAY")) << "needs an X server (the test command starts Xvfb)";
-        ui = startUp();
-        ASSERT_NE(nullptr, ui);
-    }
-    void TearDown() override
-    {
-        g_dirChooser = fl_dir_chooser;
-        if (!ui)
-            return;
-        delete ui->window;
-        delete ui;
-        g_ui = nullptr;
-    }
-    FillerUi* ui = nullptr;
-};
 
 TEST_F(StartedWindow, IsTheOneUiAndItsTopLevelWindow)
 {

@@ -1,6 +1,8 @@
 // small_mount.cpp: private mount namespaces, tmpfs and exFAT mounts for tests.
 #include "small_mount.h"
 
+#include "test_files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,18 @@ std::string mountTmpfs(const std::string& dir, int sizeKiB, bool readOnly)
     if (mount("tmpfs", dir.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0)
         return "mount tmpfs on " + dir + ": " + strerror(errno);
     return "";
+}
+
+TmpfsMount::TmpfsMount(const std::string& dir, int sizeKiB, bool readOnly) : dir_(dir)
+{
+    makeDirs(dir);
+    failure_ = mountTmpfs(dir, sizeKiB, readOnly);
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (failure_.empty())
+        umount2(dir_.c_str(), MNT_DETACH);
 }
 
 // Loop devices of the exFAT mounts, by mount point.

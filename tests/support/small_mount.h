@@ -18,6 +18,22 @@ std::string mountExfat(const std::string& dir, int sizeMiB);
 // Unmounts what mountExfat mounted on dir and frees its loop device.
 void unmountExfat(const std::string& dir);
 
+// A tmpfs on dir (made if missing) for the life of the object, unmounted
+// before dir goes.
+class TmpfsMount {
+public:
+    TmpfsMount(const std::string& dir, int sizeKiB, bool readOnly = false);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+    // Empty when mounted, else why not.
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::string dir_;
+    std::string failure_;
+};
+
 // Skips the current test with the reason, when reason is not empty.
 #define SKIP_UNLESS_MOUNTED(reason_expr)                              \
     do {                                                              \

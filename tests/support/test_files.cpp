@@ -70,6 +70,11 @@ std::string readFile(const std::string& path)
 
 std::vector<std::string> listDir(const std::string& dir)
 {
+    return sorted(listDirUnsorted(dir));
+}
+
+std::vector<std::string> listDirUnsorted(const std::string& dir)
+{
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
     if (!d) {
@@ -80,8 +85,24 @@ std::vector<std::string> listDir(const std::string& dir)
         if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
             names.push_back(e->d_name);
     closedir(d);
-    std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::string patternContent(size_t size, unsigned seed)
+{
+    std::string content(size, '\0');
+    unsigned state = seed * 2654435761u + 1;
+    for (char& c : content) {
+        state = state * 1103515245u + 12345u;
+        c = (char)(state >> 16);
+    }
+    return content;
 }
 
 bool pathExists(const std::string& path)

@@ -28,6 +28,13 @@ std::string readFile(const std::string& path);
 void makeDirs(const std::string& path);
 // The names in dir (no "." and ".."), sorted; dot-names included.
 std::vector<std::string> listDir(const std::string& dir);
+// The same names in the order readdir gives them: the platform's own order.
+std::vector<std::string> listDirUnsorted(const std::string& dir);
+// v in ascending order.
+std::vector<std::string> sorted(std::vector<std::string> v);
+// Content of size bytes that differs from file to file (by seed), with
+// bytes a text-mode copy would spoil.
+std::string patternContent(size_t size, unsigned seed);
 // rm -rf; also clears write protection left by a test.
 void removeTree(const std::string& path);
 bool pathExists(const std::string& path);
