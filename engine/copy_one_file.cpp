@@ -95,11 +95,14 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
                        bool keepExisting, char* buffer, size_t bufferSize, int* err)
 {
     *err = 0;
+    // The source's identity matters only when the destination exists: one
+    // status call a copy in the usual case, not two.
     FileId sourceId, destId;
-    platformFileId(sourcePath, &sourceId);
-    if (platformFileId(destPath, &destId) == 0
-        && (keepExisting || platformSameFile(&sourceId, &destId)))
-        return kCopyPassedOver;
+    if (platformFileId(destPath, &destId) == 0) {
+        platformFileId(sourcePath, &sourceId);
+        if (keepExisting || platformSameFile(&sourceId, &destId))
+            return kCopyPassedOver;
+    }
 
     FILE* source = fopen(sourcePath, "rb");
     if (!source) {

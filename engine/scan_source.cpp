@@ -20,15 +20,15 @@ static bool isAncestor(const WalkLevel* level, const FileId* id)
     return false;
 }
 
-// Walks dir below parent. Sets *outOfMemory when an entry could not be had;
-// the walk then stops appending and unwinds.
-static int walk(const char* dir, const WalkLevel* parent, bool* outOfMemory)
+// Walks dir, whose identity is dirId, below parent. Sets *outOfMemory when
+// an entry could not be had; the walk then stops appending and unwinds.
+static int walk(const char* dir, const FileId* dirId, const WalkLevel* parent, bool* outOfMemory)
 {
     PlatformDir* listing = platformOpenDir(dir);
     if (!listing)
         return -1;
     WalkLevel level;
-    platformFileId(dir, &level.id);
+    level.id = *dirId;
     level.parent = parent;
 
     const char* name;
@@ -39,12 +39,11 @@ static int walk(const char* dir, const WalkLevel* parent, bool* outOfMemory)
         // A path that does not fit is left out; it is never cut into another.
         if (formatPath(path, "%s/%s", dir, name) != 0)
             continue;
-        int kind = platformPathKind(path);
+        FileId id;
+        int kind = platformEntryStatus(listing, name, path, &id);
         if (kind == kPathDirectory) {
-            FileId id;
-            platformFileId(path, &id);
             if (!isAncestor(&level, &id))
-                walk(path, &level, outOfMemory);
+                walk(path, &id, &level, outOfMemory);
         } else if (kind == kPathRegular) {
             if (appendCandidate(path) != 0)
                 *outOfMemory = true;
@@ -56,5 +55,7 @@ static int walk(const char* dir, const WalkLevel* parent, bool* outOfMemory)
 int scanSource(const char* dir)
 {
     bool outOfMemory = false;
-    return walk(dir, nullptr, &outOfMemory);
+    FileId id;
+    platformFileId(dir, &id);
+    return walk(dir, &id, nullptr, &outOfMemory);
 }

@@ -27,6 +27,10 @@ struct PlatformDir;
 PlatformDir* platformOpenDir(const char* path);   // null when it can't be listed
 const char* platformReadDir(PlatformDir* dir);    // null at the end
 int platformCloseDir(PlatformDir* dir);           // 0, or -1
+// What the entry name, just read from dir, names (links followed), like
+// platformPathKind of its full path; fills id for a directory. One status
+// call, made relative to the open listing where the platform allows.
+int platformEntryStatus(PlatformDir* dir, const char* name, const char* path, FileId* id);
 
 // Free and total allocation units of the volume. Windows asks about rootText
 // (such as "E:\"); Linux measures the volume holding targetText, or the

@@ -43,6 +43,8 @@ int platformSameFile(const FileId* a, const FileId* b)
 
 struct PlatformDir {
     DIR* dir;
+    unsigned char type;  // d_type of the entry handed out last
+    bool searchable;     // an entry's status was read: its names can be looked up
 };
 
 PlatformDir* platformOpenDir(const char* path)
@@ -50,14 +52,39 @@ PlatformDir* platformOpenDir(const char* path)
     DIR* dir = opendir(path);
     if (!dir)
         return nullptr;
-    PlatformDir* handle = new PlatformDir{dir};
+    PlatformDir* handle = new PlatformDir{dir, DT_UNKNOWN, false};
     return handle;
 }
 
 const char* platformReadDir(PlatformDir* dir)
 {
     struct dirent* entry = readdir(dir->dir);
-    return entry ? entry->d_name : nullptr;
+    if (!entry)
+        return nullptr;
+    dir->type = entry->d_type;
+    return entry->d_name;
+}
+
+// A plain file's type is in the listing itself; stat would tell no more, once
+// one lookup has shown that the directory may be searched (without that,
+// stat fails on every entry and none may count). Links, directories (their
+// identity is needed) and unknown types are looked up, relative to the open
+// listing, so the kernel resolves one name and not the whole path again.
+int platformEntryStatus(PlatformDir* dir, const char* name, const char*, FileId* id)
+{
+    memset(id, 0, sizeof *id);
+    if (dir->type == DT_REG && dir->searchable)
+        return kPathRegular;
+    struct stat st;
+    if (fstatat(dirfd(dir->dir), name, &st, 0) != 0)
+        return kPathMissing;
+    dir->searchable = true;
+    id->volume = (uint64_t)st.st_dev;
+    id->index = (uint64_t)st.st_ino;
+    id->known = 1;
+    if (S_ISDIR(st.st_mode))
+        return kPathDirectory;
+    return S_ISREG(st.st_mode) ? kPathRegular : kPathOther;
 }
 
 int platformCloseDir(PlatformDir* dir)

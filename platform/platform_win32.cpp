@@ -157,6 +157,14 @@ const char* platformReadDir(PlatformDir* dir)
     return dir->data.cFileName;
 }
 
+int platformEntryStatus(PlatformDir*, const char*, const char* path, FileId* id)
+{
+    int kind = platformPathKind(path);
+    if (kind == kPathDirectory)
+        platformFileId(path, id);
+    return kind;
+}
+
 int platformCloseDir(PlatformDir* dir)
 {
     bool closed = dir->find == INVALID_HANDLE_VALUE || FindClose(dir->find);
