@@ -7,6 +7,8 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_NAME=$(basename "$0" .sh)
 # Seconds any one wait may take before the test gives up (2-core, ASan).
 E2E_WAIT=${E2E_WAIT:-60}
+# xdotool types umlauts only in a UTF-8 locale; CI may start with none set.
+export LC_ALL=C.UTF-8
 
 # Window-relative points of the controls, from the window's fixed layout.
 AT_TARGET_FIELD=(392 35)
