@@ -7,7 +7,6 @@
 
 // What a path names, following symbolic links.
 enum PathKind { kPathMissing = -1, kPathOther = 0, kPathDirectory = 1, kPathRegular = 2 };
-int platformPathKind(const char* path);
 
 // Identity of a file or directory: device and inode on Linux, volume serial
 // number and file index on Windows. known is 0 where it could not be read.
@@ -28,7 +27,7 @@ PlatformDir* platformOpenDir(const char* path);   // null when it can't be liste
 const char* platformReadDir(PlatformDir* dir);    // null at the end
 int platformCloseDir(PlatformDir* dir);           // 0, or -1
 // What the entry name, just read from dir, names (links followed), like
-// platformPathKind of its full path; fills id for a directory. One status
+// the status of its full path would tell; fills id for a directory. One status
 // call, made relative to the open listing where the platform allows.
 int platformEntryStatus(PlatformDir* dir, const char* name, const char* path, FileId* id);
 

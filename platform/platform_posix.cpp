@@ -12,18 +12,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-int platformPathKind(const char* path)
-{
-    struct stat st;
-    if (stat(path, &st) != 0)
-        return kPathMissing;
-    if (S_ISDIR(st.st_mode))
-        return kPathDirectory;
-    if (S_ISREG(st.st_mode))
-        return kPathRegular;
-    return kPathOther;
-}
-
 int platformFileId(const char* path, FileId* id)
 {
     struct stat st;

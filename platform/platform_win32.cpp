@@ -72,7 +72,8 @@ static void setErrnoFromLastError()
     errno = errnoFromWin32(GetLastError());
 }
 
-int platformPathKind(const char* path)
+// What path names: the plain status call, which follows links.
+static int pathKind(const char* path)
 {
     struct _stati64 st;
     if (_stati64(path, &st) != 0)
@@ -159,7 +160,7 @@ const char* platformReadDir(PlatformDir* dir)
 
 int platformEntryStatus(PlatformDir*, const char*, const char* path, FileId* id)
 {
-    int kind = platformPathKind(path);
+    int kind = pathKind(path);
     if (kind == kPathDirectory)
         platformFileId(path, id);
     return kind;

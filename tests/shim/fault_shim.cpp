@@ -79,10 +79,13 @@ static void failStream(FILE* fp, int err)
     errno = err;
 }
 
-extern "C" size_t fwrite(const void* data, size_t size, size_t n, FILE* fp)
+// A read or write that fails part-way: the items before the fault go
+// through, then the stream is marked in error.
+template <typename Data>
+static size_t faultyStream(const char* call, size_t (*real)(Data, size_t, size_t, FILE*),
+                           Data data, size_t size, size_t n, FILE* fp)
 {
-    static auto real = realCall<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
-    int err = faultFor("fwrite", fileno(fp), nullptr);
+    int err = faultFor(call, fileno(fp), nullptr);
     if (!err)
         return real(data, size, n, fp);
     size_t pass = itemsBeforeFault(fp, size, n);
@@ -93,31 +96,23 @@ extern "C" size_t fwrite(const void* data, size_t size, size_t n, FILE* fp)
     return done;
 }
 
-static size_t faultyRead(size_t (*real)(void*, size_t, size_t, FILE*),
-                         void* data, size_t size, size_t n, FILE* fp)
+extern "C" size_t fwrite(const void* data, size_t size, size_t n, FILE* fp)
 {
-    int err = faultFor("fread", fileno(fp), nullptr);
-    if (!err)
-        return real(data, size, n, fp);
-    size_t pass = itemsBeforeFault(fp, size, n);
-    if (pass == n)
-        return real(data, size, n, fp);
-    size_t done = pass ? real(data, size, pass, fp) : 0;
-    failStream(fp, err);
-    return done;
+    static auto real = realCall<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
+    return faultyStream("fwrite", real, data, size, n, fp);
 }
 
 extern "C" size_t fread(void* data, size_t size, size_t n, FILE* fp)
 {
     static auto real = realCall<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
-    return faultyRead(real, data, size, n, fp);
+    return faultyStream("fread", real, data, size, n, fp);
 }
 
 // What fread becomes with _FORTIFY_SOURCE.
 extern "C" size_t __fread_chk(void* data, size_t, size_t size, size_t n, FILE* fp)
 {
     static auto real = realCall<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
-    return faultyRead(real, data, size, n, fp);
+    return faultyStream("fread", real, data, size, n, fp);
 }
 
 extern "C" int fflush(FILE* fp)
