@@ -4,14 +4,14 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config dpkg-dev libfltk1.3-dev
+  build-essential cmake pkg-config dpkg-dev libfltk1.3-dev fluid
   libgtest-dev googletest
-  xvfb xauth xdotool x11-xkb-utils x11-apps imagemagick
+  xvfb xauth xdotool x11-xkb-utils x11-apps imagemagick libmagickcore-6.q16-6-extra
   strace exfatprogs exfat-fuse util-linux desktop-file-utils
   g++-mingw-w64-x86-64 wine64 time
 )
 if [ "${1:-}" = "--run-only" ]; then
-  packages=(build-essential cmake dpkg-dev libfltk1.3-dev)
+  packages=(build-essential cmake dpkg-dev libfltk1.3-dev fluid)
 fi
 
 missing=()
