@@ -1,4 +1,4 @@
-// filler_ui.h: the main window and its widgets; where the shell and the engine meet.
+// filler_ui.h: the main window and its widgets.
 #pragma once
 
 #include <FL/Fl_Browser.H>
@@ -33,7 +33,7 @@ public:
     void onChooseTarget(Fl_Widget* button, void* data);
     void onAddSource(Fl_Widget* button, void* data);
     void onRemoveSource(Fl_Widget* button, void* data);
-    // Starts a run, or during a run asks it to stop (the engine's).
+    // Starts a run, or during a run asks it to stop.
     void onStartAbort(Fl_Widget* button, void* data);
 
     static void cbChooseTarget(Fl_Widget* button, void* data);

@@ -3,7 +3,9 @@
 #include "candidate_list.h"
 #include "fill_target.h"
 #include "filler_ui.h"
+#include "run_control.h"
 #include "scan_source.h"
+#include "window_view.h"
 
 #include <FL/Fl.H>
 
@@ -121,6 +123,32 @@ int timeScan(const char* dir, int repeats)
     return 0;
 }
 
+// A run without any window: fixed fields, one source line, nothing drawn.
+class BenchView : public FillView {
+public:
+    BenchView(const char* source, const char* target, const char* minimum)
+        : source_(source), target_(target), minimum_(minimum) {}
+    const char* targetText() override { return target_; }
+    bool numberingOn() override { return true; }
+    const char* minimumText() override { return minimum_; }
+    int sourceLineCount() override { return source_ ? 1 : 0; }
+    const char* sourceLine(int line) override { return line == 1 ? source_ : nullptr; }
+    void showRunStart() override {}
+    void showScanning() override {}
+    void showProgressRange(int32_t) override {}
+    void showPass(int32_t, const char*) override {}
+    void showCopying(int32_t, int32_t, int, const char*) override {}
+    void showDraining(DrainReason) override {}
+    void showRunEnd(const FillOutcome& outcome) override { formatEndStatus(outcome, status, sizeof status); }
+    void breathe() override {}
+    char status[512] = "";
+
+private:
+    const char* source_;
+    const char* target_;
+    const char* minimum_;
+};
+
 // The window as a user starts it; shown means mapped and drawn once, so the
 // fill's service calls redraw what they change, as on a desktop.
 void openWindow(bool shown, const char* target, const char* minimum)
@@ -149,6 +177,19 @@ int countEntries(const char* dir)
     return count;
 }
 
+// fill SOURCE TARGET headless: one whole run through a view without a window.
+int timeHeadlessFill(const char* source, const char* target)
+{
+    BenchView view(source, target, "0");
+    double cpuStart = cpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    runFill(view);
+    double seconds = secondsSince(start);
+    printf("fill_seconds=%.6f cpu_seconds=%.6f copies=%d status=\"%s\"\n", seconds,
+           cpuSeconds() - cpuStart, countEntries(target), view.status);
+    return 0;
+}
+
 // fill SOURCE TARGET shown|hidden: one whole run, started through the
 // start button's own callback, as a click would.
 int timeFill(const char* source, const char* target, bool shown)
@@ -164,12 +205,12 @@ int timeFill(const char* source, const char* target, bool shown)
     return 0;
 }
 
-// drain COUNT TARGET shown|hidden: a fill over COUNT candidates whose
-// minimum of 101 % can never be met, so every pass picks, walks, measures
-// TARGET's volume and drains; no file is opened.
-int timeDrain(int count, const char* target, bool shown)
+// drain COUNT TARGET: a fill over COUNT candidates whose minimum of 101 %
+// can never be met, so every pass picks, walks, measures TARGET's volume
+// and drains; no file is opened and no window drawn.
+int timeDrain(int count, const char* target)
 {
-    openWindow(shown, target, "101");
+    BenchView view(nullptr, target, "101");
     for (int i = 0; i < count; ++i) {
         std::string path = "/home/user/Musik/" + trackPath(i);
         if (appendCandidate(path.c_str()) != 0)
@@ -177,10 +218,11 @@ int timeDrain(int count, const char* target, bool shown)
     }
     double cpuStart = cpuSeconds();
     auto start = std::chrono::steady_clock::now();
-    int result = fillTarget();
+    FillOutcome outcome = fillTarget(view);
     double seconds = secondsSince(start);
-    printf("drain_seconds=%.6f cpu_seconds=%.6f left=%d result=%d status=\"%s\"\n", seconds,
-           cpuSeconds() - cpuStart, (int)g_candidateCount, result, g_ui->statusOutput->value());
+    view.showRunEnd(outcome);
+    printf("drain_seconds=%.6f cpu_seconds=%.6f left=%d status=\"%s\"\n", seconds,
+           cpuSeconds() - cpuStart, (int)g_candidateCount, view.status);
     return 0;
 }
 
@@ -189,8 +231,8 @@ int usage()
     fprintf(stderr,
             "usage: fill_bench make-library ROOT COUNT MIN_KIB MAX_KIB\n"
             "       fill_bench scan DIR REPEATS\n"
-            "       fill_bench fill SOURCE TARGET shown|hidden\n"
-            "       fill_bench drain COUNT TARGET shown|hidden\n");
+            "       fill_bench fill SOURCE TARGET shown|hidden|headless\n"
+            "       fill_bench drain COUNT TARGET\n");
     return 2;
 }
 
@@ -203,9 +245,11 @@ int main(int argc, char** argv)
         return makeLibrary(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
     if (mode == "scan" && argc == 4)
         return timeScan(argv[2], atoi(argv[3]));
+    if (mode == "fill" && argc == 5 && strcmp(argv[4], "headless") == 0)
+        return timeHeadlessFill(argv[2], argv[3]);
     if (mode == "fill" && argc == 5)
         return timeFill(argv[2], argv[3], strcmp(argv[4], "shown") == 0);
-    if (mode == "drain" && argc == 5)
-        return timeDrain(atoi(argv[2]), argv[3], strcmp(argv[4], "shown") == 0);
+    if (mode == "drain" && argc == 4)
+        return timeDrain(atoi(argv[2]), argv[3]);
     return usage();
 }

@@ -3,23 +3,30 @@
 
 #include "candidate_list.h"
 #include "copy_one_file.h"
-#include "filler_ui.h"
+#include "free_percent.h"
 #include "normalize_path.h"
 #include "path_buffer.h"
 #include "platform.h"
 #include "run_control.h"
 #include "target_in_source.h"
 
-#include <FL/Fl.H>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-int g_passedOverCount = 0;
-
 enum { kCopyBufferSize = 65536 };
+
+// What one fill keeps for its whole length.
+struct Fill {
+    FillView* view;
+    int32_t total;
+    int targetFull;
+    bool keepExisting;
+    int32_t copied;
+    char targetDir[kPathBufferSize];
+    char copyBuffer[kCopyBufferSize];
+};
 
 // The entry at a random position; null if the walk runs off the list.
 static CandidateEntry* pickCandidate()
@@ -31,30 +38,28 @@ static CandidateEntry* pickCandidate()
     return entry;
 }
 
-static void showDraining()
+static void showDraining(Fill* fill)
 {
-    g_ui->statusOutput->value("Zielmedium voll.");
-    if (g_abortRequested)
-        g_ui->statusOutput->value("Abbruch durch Nutzer.");
-    g_ui->targetOutput->value("Liste wird geleert!");
+    fill->view->showDraining(g_abortRequested ? DrainReason::abortRequested
+                                              : DrainReason::targetFull);
 }
 
-// Puts the reason a fill ended early into the status field.
-static int failFill(const char* format, const char* path, int err)
+// Ends the fill with an error about path.
+static int failFill(FillOutcome* outcome, FillEnd end, const char* path, int err)
 {
-    char status[kPathBufferSize + 256];
-    snprintf(status, sizeof status, format, path, strerror(err));
-    g_ui->statusOutput->value(status);
+    outcome->end = end;
+    outcome->err = err;
+    copyPath(outcome->path, path);
     return -1;
 }
 
 // An original of the user's may stand in a target that lies inside a
 // source tree: there an existing destination is never replaced.
-static bool targetInsideSources(const char* targetDir)
+static bool targetInsideSources(FillView& view, const char* targetDir)
 {
     const char* dir = targetDir[0] ? targetDir : "/";
-    for (int line = 1; line <= g_ui->sourceBrowser->size(); ++line) {
-        const char* tree = g_ui->sourceBrowser->text(line);
+    for (int line = 1; line <= view.sourceLineCount(); ++line) {
+        const char* tree = view.sourceLine(line);
         if (tree && isInsideTree(dir, tree))
             return true;
     }
@@ -62,35 +67,27 @@ static bool targetInsideSources(const char* targetDir)
 }
 
 // Takes the target field once for the whole fill. Returns 0, or -1 with the
-// status saying why nothing can be copied.
-static int takeTargetDir(char* targetDir)
+// outcome saying why nothing can be copied.
+static int takeTargetDir(FillView& view, char* targetDir, FillOutcome* outcome)
 {
-    const char* text = g_ui->targetInput->value();
+    const char* text = view.targetText();
     // An empty field would send the copies to "/"; a typed "/" still means "/".
     if (text[0] == '\0') {
-        g_ui->statusOutput->value("Fehler: Kein Zielverzeichnis.");
+        outcome->end = FillEnd::noTarget;
         return -1;
     }
     if (copyPath(targetDir, text) != 0) {
-        g_ui->statusOutput->value("Fehler: Zielpfad zu lang.");
+        outcome->end = FillEnd::targetTooLong;
         return -1;
     }
     normalizePath(targetDir);
     return 0;
 }
 
-// What one fill keeps for its whole length.
-struct Fill {
-    int32_t total;
-    int targetFull;
-    bool keepExisting;
-    char targetDir[kPathBufferSize];
-    char copyBuffer[kCopyBufferSize];
-};
-
 // Copies the picked file and says what follows. Returns 0 to go on with the
-// next pass, -1 when the fill ends here (the status says why).
-static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, bool destFits)
+// next pass, -1 when the fill ends here (the outcome says why).
+static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, bool destFits,
+                      FillOutcome* outcome)
 {
     int err = 0;
     CopyResult result = !destFits ? kCopyPassedOver
@@ -98,90 +95,107 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
                       fill->copyBuffer, sizeof fill->copyBuffer, &err);
     switch (result) {
     case kCopyDone:
+        ++fill->copied;
         return 0;
     case kCopyPassedOver:
-        ++g_passedOverCount;
+        ++outcome->passedOver;
         return 0;
     case kCopyTargetFull:
-        // This candidate is the first drained one; the status says so at once.
+        // This candidate is the first drained one; the window says so at once.
         fill->targetFull = 1;
-        showDraining();
+        showDraining(fill);
         return 0;
     case kCopySourceError:
-        return failFill("Fehler: Quelldatei nicht lesbar: %s (%s)", sourcePath, err);
+        return failFill(outcome, FillEnd::sourceUnreadable, sourcePath, err);
     case kCopyCreateError:
-        return failFill("Fehler: Zieldatei nicht anlegbar: %s (%s)", destPath, err);
+        return failFill(outcome, FillEnd::cannotCreate, destPath, err);
     case kCopyWriteError:
-        return failFill("Fehler beim Schreiben: %s (%s)", destPath, err);
+        return failFill(outcome, FillEnd::writeFailed, destPath, err);
     }
     return -1;
 }
 
 // One pass over a picked entry: measure, show, then copy or drain, and take
 // the entry off. Returns 0, or -1 when the fill ends with the entry kept.
-static int makePass(Fill* fill, CandidateEntry* entry)
+static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
 {
+    FillView& view = *fill->view;
     char sourcePath[kPathBufferSize];
     strcpy(sourcePath, entry->path);
     const char* slash = strrchr(sourcePath, '/');
     if (!slash)
-        return failFill("Fehler: Quelldatei nicht lesbar: %s (%s)", sourcePath, EINVAL);
+        return failFill(outcome, FillEnd::sourceUnreadable, sourcePath, EINVAL);
     const char* fileName = slash + 1;
     int32_t pass = fill->total - g_candidateCount;
     // The gauge gets the field's text, not targetDir: after normalising,
     // E:/ reads E: and would measure 0.
-    int freePct = freePercent(g_ui->targetInput->value());
+    int freePct = freePercent(view.targetText());
 
     char destPath[kPathBufferSize];
-    bool destFits = (g_ui->numberCheck->value()
+    bool destFits = (view.numberingOn()
         ? formatPath(destPath, "%s/%04d-%s", fill->targetDir, (int)pass, fileName)
         : formatPath(destPath, "%s/%s", fill->targetDir, fileName)) == 0;
 
-    g_ui->sourceOutput->value(sourcePath);
-    g_ui->progressBar->value((float)pass);
-    if (freePct < readMinimum(g_ui->minFreeInput->value()))
+    view.showPass(pass, sourcePath);
+    if (freePct < readMinimum(view.minimumText()))
         fill->targetFull = 1;
 
     if (fill->targetFull || g_abortRequested) {
-        showDraining();
-        Fl::check();
+        showDraining(fill);
+        view.breathe();
     } else {
-        snprintf(fill->copyBuffer, sizeof fill->copyBuffer,
-                 "wird kopiert, %d von %d, Restkapazität auf Zielmedium: %d%%",
-                 (int)pass, (int)fill->total, freePct);
-        g_ui->statusOutput->value(fill->copyBuffer);
-        g_ui->targetOutput->value(destPath);
-        Fl::check();
-        if (copyPicked(fill, sourcePath, destPath, destFits) != 0)
+        view.showCopying(pass, fill->total, freePct, destPath);
+        view.breathe();
+        if (copyPicked(fill, sourcePath, destPath, destFits, outcome) != 0)
             return -1;
     }
     takeOffCandidate(entry);
     return 0;
 }
 
-int fillTarget()
+static bool everyCandidateHandled(FillEnd end)
 {
-    static Fill fill;
-    fill.targetFull = 0;
-    fill.total = g_candidateCount;
-    g_passedOverCount = 0;
-    g_ui->progressBar->minimum(0);
-    g_ui->progressBar->maximum((float)fill.total);
+    return end == FillEnd::finished || end == FillEnd::drainedFull || end == FillEnd::aborted;
+}
 
-    if (takeTargetDir(fill.targetDir) != 0)
-        return -1;
-    fill.keepExisting = targetInsideSources(fill.targetDir);
+// After the last rename the names in the directory go to the medium too;
+// until then "done" would not be true of a stick pulled at once.
+static void flushTarget(const Fill& fill, FillOutcome* outcome)
+{
+    if (fill.copied == 0)
+        return;
+    const char* dir = fill.targetDir[0] ? fill.targetDir : "/";
+    if (platformFlushDirectory(dir) != 0 && everyCandidateHandled(outcome->end))
+        failFill(outcome, FillEnd::writeFailed, dir, errno);
+}
+
+FillOutcome fillTarget(FillView& view)
+{
+    FillOutcome outcome = {FillEnd::finished, 0, 0, ""};
+    Fill fill;
+    fill.view = &view;
+    fill.targetFull = 0;
+    fill.keepExisting = false;
+    fill.copied = 0;
+    fill.total = g_candidateCount;
+    view.showProgressRange(fill.total);
+
+    if (takeTargetDir(view, fill.targetDir, &outcome) != 0)
+        return outcome;
+    fill.keepExisting = targetInsideSources(view, fill.targetDir);
 
     int result = 0;
     while (g_candidateCount != 0 && result == 0) {
         CandidateEntry* entry = pickCandidate();
         if (entry)
-            result = makePass(&fill, entry);
+            result = makePass(&fill, entry, &outcome);
         else
             --g_candidateCount;
     }
-    // Every copy was flushed before its rename; this puts the renames, the
-    // names in the directory, on the medium as well.
-    platformFlushDirectory(fill.targetDir[0] ? fill.targetDir : "/");
-    return result;
+    if (result == 0 && g_abortRequested)
+        outcome.end = FillEnd::aborted;
+    else if (result == 0 && fill.targetFull)
+        outcome.end = FillEnd::drainedFull;
+    flushTarget(fill, &outcome);
+    return outcome;
 }

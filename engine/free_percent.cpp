@@ -1,5 +1,5 @@
 // free_percent.cpp: the free-space gauge and the minimum field.
-#include "fill_target.h"
+#include "free_percent.h"
 
 #include "path_buffer.h"
 #include "platform.h"
@@ -10,21 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 
-// The root text is everything before the first '/', then '\': "E:/Musik"
-// gives "E:\". On Windows that names the drive; elsewhere the layer measures
-// the volume that holds the target text itself.
+// A text without '/' names no volume the gauge can tell; which volume a
+// text with one stands for is the layer's (a drive root on Windows, the
+// folder's own volume elsewhere).
 int freePercent(const char* text)
 {
-    char rootPath[kPathBufferSize];
-    if (copyPath(rootPath, text) != 0)
+    if (strlen(text) >= kPathBufferSize || !strchr(text, '/'))
         return 0;
-    char* slash = strchr(rootPath, '/');
-    if (!slash)
-        return 0;
-    slash[0] = '\\';
-    slash[1] = '\0';
     uint64_t freeUnits = 0, totalUnits = 0;
-    if (platformVolumeUnits(rootPath, text, &freeUnits, &totalUnits) != 0 || totalUnits == 0)
+    if (platformVolumeUnits(text, &freeUnits, &totalUnits) != 0 || totalUnits == 0)
         return 0;
     uint64_t percent = freeUnits * 100 / totalUnits;
     return percent > 100 ? 100 : (int)percent;

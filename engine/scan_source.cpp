@@ -40,7 +40,7 @@ static int walk(const char* dir, const FileId* dirId, const WalkLevel* parent, b
         if (formatPath(path, "%s/%s", dir, name) != 0)
             continue;
         FileId id;
-        int kind = platformEntryStatus(listing, name, path, &id);
+        int kind = platformEntryStatus(listing, name, &id);
         if (kind == kPathDirectory) {
             if (!isAncestor(&level, &id))
                 walk(path, &id, &level, outOfMemory);

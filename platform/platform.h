@@ -29,13 +29,14 @@ int platformCloseDir(PlatformDir* dir);           // 0, or -1
 // What the entry name, just read from dir, names (links followed), like
 // the status of its full path would tell; fills id for a directory. One status
 // call, made relative to the open listing where the platform allows.
-int platformEntryStatus(PlatformDir* dir, const char* name, const char* path, FileId* id);
+int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id);
 
-// Free and total allocation units of the volume. Windows asks about rootText
-// (such as "E:\"); Linux measures the volume holding targetText, or the
-// nearest existing parent of it. Returns 0, or -1 when it can't be measured.
-int platformVolumeUnits(const char* rootText, const char* targetText,
-                        uint64_t* freeUnits, uint64_t* totalUnits);
+// Free and total allocation units of the volume the target text stands
+// for. Windows asks about its drive root: everything before the first '/',
+// then '\' ("E:/Musik" gives "E:\"). Linux measures the volume holding the
+// text's own folder, or the nearest existing parent of it. Returns 0, or -1
+// when it can't be measured.
+int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits);
 
 // Creates path for binary writing, only if nothing of that name exists.
 // Null with errno set (EEXIST when the name is taken).

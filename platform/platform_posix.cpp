@@ -58,7 +58,7 @@ const char* platformReadDir(PlatformDir* dir)
 // stat fails on every entry and none may count). Links, directories (their
 // identity is needed) and unknown types are looked up, relative to the open
 // listing, so the kernel resolves one name and not the whole path again.
-int platformEntryStatus(PlatformDir* dir, const char* name, const char*, FileId* id)
+int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id)
 {
     memset(id, 0, sizeof *id);
     if (dir->type == DT_REG && dir->searchable)
@@ -100,8 +100,7 @@ static int cutLastComponent(char* path)
 
 // The target may not exist yet, or its text may end in a file name: the
 // volume is the one of the nearest part of the path that does exist.
-int platformVolumeUnits(const char* /*rootText*/, const char* targetText,
-                        uint64_t* freeUnits, uint64_t* totalUnits)
+int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits)
 {
     char path[kPathBufferSize];
     if (copyPath(path, targetText) != 0)

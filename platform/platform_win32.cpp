@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <new>
@@ -119,6 +120,7 @@ struct PlatformDir {
     HANDLE find;
     WIN32_FIND_DATAA data;
     bool pending;  // data holds an entry not handed out yet
+    char path[kPathBufferSize];  // the listed folder, for the entries' status
 };
 
 // The pattern is the text the scan joins names to plus "/*": "T:" lists the
@@ -133,6 +135,7 @@ PlatformDir* platformOpenDir(const char* path)
     PlatformDir* dir = new (std::nothrow) PlatformDir;
     if (!dir)
         return nullptr;
+    copyPath(dir->path, path);
     dir->find = FindFirstFileA(pattern, &dir->data);
     dir->pending = dir->find != INVALID_HANDLE_VALUE;
     if (dir->pending)
@@ -158,8 +161,14 @@ const char* platformReadDir(PlatformDir* dir)
     return dir->data.cFileName;
 }
 
-int platformEntryStatus(PlatformDir*, const char*, const char* path, FileId* id)
+// Windows has no status call relative to an open listing: the entry's full
+// path is formed again. One that does not fit is missing, as in the scan.
+int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id)
 {
+    id->known = 0;
+    char path[kPathBufferSize];
+    if (formatPath(path, "%s/%s", dir->path, name) != 0)
+        return kPathMissing;
     int kind = pathKind(path);
     if (kind == kPathDirectory)
         platformFileId(path, id);
@@ -173,9 +182,17 @@ int platformCloseDir(PlatformDir* dir)
     return closed ? 0 : -1;
 }
 
-int platformVolumeUnits(const char* rootText, const char* /*targetText*/,
-                        uint64_t* freeUnits, uint64_t* totalUnits)
+// The drive root of the text: everything before its first '/', then '\'.
+int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits)
 {
+    char rootText[kPathBufferSize];
+    if (copyPath(rootText, targetText) != 0)
+        return -1;
+    char* slash = strchr(rootText, '/');
+    if (!slash)
+        return -1;
+    slash[0] = '\\';
+    slash[1] = '\0';
     DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
     if (!GetDiskFreeSpaceA(rootText, &sectorsPerCluster, &bytesPerSector, &freeClusters,
                            &totalClusters))

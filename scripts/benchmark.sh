@@ -133,49 +133,47 @@ echo "   scan $scan_s s, find $find_s s (its start, $find_start_s s, taken off)"
 
 # --- whole fill against cp ---------------------------------------------------
 echo "== fill (the start button's callback, real widgets) against cp, $repeat rounds"
-cps=() shown=() hidden=() nofsync_shown=() nofsync_hidden=()
+cps=() shown=() headless=() nofsync_shown=() nofsync_headless=()
 for round in $(seq "$repeat"); do
   mkdir "$work/cp"
   cps+=("$(seconds_of copy_all "$work/cp")")
   [ "$(find "$work/cp" -type f | wc -l)" = "$files" ] || { echo "cp went wrong" >&2; exit 1; }
   drop_target "$work/cp"
-  for mode in shown hidden; do
+  for mode in shown headless; do
     mkdir "$work/fill"
     out=$("$driver" fill "$lib" "$work/fill" "$mode"); check_fill "$out"
     drop_target "$work/fill"
     if [ "$mode" = shown ]; then shown+=("$(field fill_seconds "$out")")
-    else hidden+=("$(field fill_seconds "$out")"); fi
+    else headless+=("$(field fill_seconds "$out")"); fi
   done
   # Diagnostic only: the same fills with fsync made a no-op tell what
   # flushing every copy to the medium costs, and what the window costs
   # without the medium's noise. The program never runs so.
-  for mode in shown hidden; do
+  for mode in shown headless; do
     mkdir "$work/fill"
     out=$(LD_PRELOAD=$skip_fsync "$driver" fill "$lib" "$work/fill" "$mode"); check_fill "$out"
     drop_target "$work/fill"
     if [ "$mode" = shown ]; then nofsync_shown+=("$(field fill_seconds "$out")")
-    else nofsync_hidden+=("$(field fill_seconds "$out")"); fi
+    else nofsync_headless+=("$(field fill_seconds "$out")"); fi
   done
-  echo "   round $round: cp ${cps[-1]} s; fill shown ${shown[-1]} s, hidden ${hidden[-1]} s;" \
-       "fsync a no-op: shown ${nofsync_shown[-1]} s, hidden ${nofsync_hidden[-1]} s"
+  echo "   round $round: cp ${cps[-1]} s; fill shown ${shown[-1]} s, headless ${headless[-1]} s;" \
+       "fsync a no-op: shown ${nofsync_shown[-1]} s, headless ${nofsync_headless[-1]} s"
 done
 cp_s=$(smallest "${cps[@]}")
-shown_s=$(smallest "${shown[@]}"); hidden_s=$(smallest "${hidden[@]}")
-nofsync_shown_s=$(smallest "${nofsync_shown[@]}"); nofsync_hidden_s=$(smallest "${nofsync_hidden[@]}")
+shown_s=$(smallest "${shown[@]}"); headless_s=$(smallest "${headless[@]}")
+nofsync_shown_s=$(smallest "${nofsync_shown[@]}"); nofsync_headless_s=$(smallest "${nofsync_headless[@]}")
 
 # --- drain -------------------------------------------------------------------
 echo "== drain (minimum 101 %: every pass picks, walks, measures, drains), $repeat rounds"
 declare -A drain_s drain_rss
 for round in $(seq "$repeat"); do
   for n in $drain_counts; do
-    for mode in shown hidden; do
-      out=$(/usr/bin/time -f "maxrss_kib=%M" "$driver" drain "$n" "$work" "$mode" 2>&1)
-      [ "$(field left "$out")" = 0 ] || { echo "drain went wrong: $out" >&2; exit 1; }
-      drain_s[$n,$mode]=$(smallest "$(field drain_seconds "$out")" ${drain_s[$n,$mode]:-})
-      drain_rss[$n,$mode]=$(smallest "$(field maxrss_kib "$out")" ${drain_rss[$n,$mode]:-})
-      echo "   round $round, $n candidates, window $mode: $(field drain_seconds "$out") s," \
-           "peak $(field maxrss_kib "$out") KiB"
-    done
+    out=$(/usr/bin/time -f "maxrss_kib=%M" "$driver" drain "$n" "$work" 2>&1)
+    [ "$(field left "$out")" = 0 ] || { echo "drain went wrong: $out" >&2; exit 1; }
+    drain_s[$n]=$(smallest "$(field drain_seconds "$out")" ${drain_s[$n]:-})
+    drain_rss[$n]=$(smallest "$(field maxrss_kib "$out")" ${drain_rss[$n]:-})
+    echo "   round $round, $n candidates, no window: $(field drain_seconds "$out") s," \
+         "peak $(field maxrss_kib "$out") KiB"
   done
 done
 
@@ -184,10 +182,10 @@ per_file_us() { calc "%.0f" "($1 - $cp_s) / $files * 1e6"; }
 ratio() { calc "%.2f" "$1 / $2"; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "missed") }'; }
 scan_ratio=$(ratio "$scan_s" "$find_s")
-beyond_shown=$(per_file_us "$shown_s"); beyond_hidden=$(per_file_us "$hidden_s")
+beyond_shown=$(per_file_us "$shown_s"); beyond_headless=$(per_file_us "$headless_s")
 beyond_nofsync=$(per_file_us "$nofsync_shown_s")
 fsync_us=$(calc "%.0f" "($shown_s - $nofsync_shown_s) / $files * 1e6")
-window_us=$(calc "%.0f" "($nofsync_shown_s - $nofsync_hidden_s) / $files * 1e6")
+window_us=$(calc "%.0f" "($nofsync_shown_s - $nofsync_headless_s) / $files * 1e6")
 set -- $drain_counts
 first=$1; shift $(( $# - 1 )); last=$1
 
@@ -204,21 +202,20 @@ echo "| figure | measured | target |"
 echo "|---|---|---|"
 echo "| scan / find -type f | $scan_ratio ($scan_s s / $find_s s) | at most 1.3: $(verdict "$scan_ratio" 1.3) |"
 echo "| fill / cp, window shown | $(ratio "$shown_s" "$cp_s") ($shown_s s / $cp_s s) | |"
-echo "| fill / cp, window hidden | $(ratio "$hidden_s" "$cp_s") ($hidden_s s / $cp_s s) | |"
+echo "| fill / cp, no window | $(ratio "$headless_s" "$cp_s") ($headless_s s / $cp_s s) | |"
 echo "| cost per file beyond cp, window shown | $beyond_shown µs | at most 50: $(verdict "$beyond_shown" 50) |"
-echo "| cost per file beyond cp, window hidden | $beyond_hidden µs | |"
+echo "| cost per file beyond cp, no window | $beyond_headless µs | |"
 echo "| of that, fsync of each copy | $fsync_us µs | kept: a pulled stick holds whole copies |"
 echo "| beyond cp, window shown, fsync a no-op (diagnostic) | $beyond_nofsync µs | at most 50: $(verdict "$beyond_nofsync" 50) |"
-echo "| beyond cp, window hidden, fsync a no-op (diagnostic) | $(per_file_us "$nofsync_hidden_s") µs | |"
+echo "| beyond cp, no window, fsync a no-op (diagnostic) | $(per_file_us "$nofsync_headless_s") µs | |"
 echo "| of that, the shown window (one Fl::check() a pass, Xvfb) | $window_us µs | |"
 for n in $drain_counts; do
-  echo "| drain of $n, window shown / hidden | ${drain_s[$n,shown]} s / ${drain_s[$n,hidden]} s | |"
+  echo "| drain of $n | ${drain_s[$n]} s | |"
 done
 for n in $drain_counts; do
   [ "$n" = "$first" ] && continue
-  echo "| drain growth $n / $first, shown / hidden | $(ratio "${drain_s[$n,shown]}" "${drain_s[$first,shown]}")" \
-       "/ $(ratio "${drain_s[$n,hidden]}" "${drain_s[$first,hidden]}") | linear: $(ratio "$n" "$first") |"
+  echo "| drain growth $n / $first | $(ratio "${drain_s[$n]}" "${drain_s[$first]}") | linear: $(ratio "$n" "$first") |"
 done
 if [ "$first" != "$last" ]; then
-  echo "| peak memory per candidate | $(calc "%.0f" "(${drain_rss[$last,hidden]} - ${drain_rss[$first,hidden]}) * 1024 / ($last - $first)") bytes | |"
+  echo "| peak memory per candidate | $(calc "%.0f" "(${drain_rss[$last]} - ${drain_rss[$first]}) * 1024 / ($last - $first)") bytes | |"
 fi

@@ -2,8 +2,8 @@
 // that runs full, the free-space limit, missing and read-only targets, names
 // the target refuses, vanished sources and copies onto the source itself.
 #include "copy_one_file.h"
-#include "fault_fixture.h"
-#include "fill_target.h"
+#include "window_fixture.h"
+#include "free_percent.h"
 #include "small_mount.h"
 #include "test_files.h"
 
@@ -43,9 +43,16 @@ std::string errorText(int err)
 
 } // namespace
 
+// Tests that run the fill through a window of their own.
+using MediumRunningFull = StartedWindow;
+using FreeSpaceLimit = StartedWindow;
+using FillErrors = StartedWindow;
+using RefusedNames = StartedWindow;
+using SelfCopy = StartedWindow;
+
 // The medium fills up in the middle of a copy: nothing half-written stays,
 // the copies before are whole, and the rest drains without another try.
-TEST(MediumRunningFull, LeavesOnlyWholeCopiesAndDrainsTheRest)
+TEST_F(MediumRunningFull, LeavesOnlyWholeCopiesAndDrainsTheRest)
 {
     TempDir tmp;
     makeSources(tmp / "src", 6, 300 * 1024);
@@ -55,7 +62,7 @@ TEST(MediumRunningFull, LeavesOnlyWholeCopiesAndDrainsTheRest)
     const std::string oldContent = patternContent(8 * 1024, 99);
     writeFile(tmp / "stick/f.mp3", oldContent);
 
-    FillOutcome run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
     EXPECT_EQ("Fertig!", run.status) << "a full medium passes nothing over";
     EXPECT_TRUE(run.atRest);
@@ -94,14 +101,14 @@ TEST(MediumRunningFull, LeavesOnlyWholeCopiesAndDrainsTheRest)
 
 // The pass that finds the medium full drains its own candidate: it says so
 // at once, even when it is the last pass and no later check shows it.
-TEST(MediumRunningFull, ThePassThatFindsItFullShowsItAtOnce)
+TEST_F(MediumRunningFull, ThePassThatFindsItFullShowsItAtOnce)
 {
     TempDir tmp;
     writeFile(tmp / "src/lied.mp3", patternContent(400 * 1024, 1));
     TmpfsMount target(tmp / "stick", 256);
     SKIP_UNLESS_MOUNTED(target.failure());
 
-    FillOutcome fill = fillThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+    RunRecord fill = fillThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
     ASSERT_EQ(1u, fill.passes.size()) << "one check in the one pass, none extra";
     EXPECT_TRUE(isCopyingStatus(fill.passes[0].status));
@@ -111,7 +118,7 @@ TEST(MediumRunningFull, ThePassThatFindsItFullShowsItAtOnce)
     EXPECT_TRUE(listDir(tmp / "stick").empty());
 }
 
-TEST(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
+TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
 {
     TempDir tmp;
     writeFile(tmp / "src/song.mp3", patternContent(600 * 1024, 1));
@@ -132,7 +139,7 @@ TEST(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
 
 // Each pass measures anew; the first pass measured below the minimum drains,
 // and every later one too, while a pass at exactly the minimum still copies.
-TEST(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
+TEST_F(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
 {
     TempDir tmp;
     // Each 256 KiB file takes 6.25 % of 4 MiB: measured 100, 93, 87 ... 50, 43.
@@ -141,23 +148,23 @@ TEST(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
     SKIP_UNLESS_MOUNTED(target.failure());
     const int minimum = 50;
 
-    FillOutcome run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, std::to_string(minimum)});
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, std::to_string(minimum)});
 
     EXPECT_EQ("Fertig!", run.status);
     ASSERT_EQ(10u, run.passes.size());
     bool belowSeen = false;
     int copies = 0, atMinimum = 0;
     for (size_t i = 0; i < run.passes.size(); ++i) {
-        const SeenPass& pass = run.passes[i];
-        belowSeen = belowSeen || pass.freePct < minimum;
+        const WindowView& pass = run.passes[i];
+        belowSeen = belowSeen || pass.volumePct < minimum;
         if (belowSeen) {
-            EXPECT_EQ("Zielmedium voll.", pass.status) << "pass " << i << " measured " << pass.freePct;
+            EXPECT_EQ("Zielmedium voll.", pass.status) << "pass " << i << " measured " << pass.volumePct;
             continue;
         }
-        EXPECT_TRUE(isCopyingStatus(pass.status)) << "pass " << i << " measured " << pass.freePct << ": " << pass.status;
-        EXPECT_NE(std::string::npos, pass.status.find(": " + std::to_string(pass.freePct) + "%"))
+        EXPECT_TRUE(isCopyingStatus(pass.status)) << "pass " << i << " measured " << pass.volumePct << ": " << pass.status;
+        EXPECT_NE(std::string::npos, pass.status.find(": " + std::to_string(pass.volumePct) + "%"))
             << "the status must show what this pass measured: " << pass.status;
-        atMinimum += pass.freePct == minimum;
+        atMinimum += pass.volumePct == minimum;
         ++copies;
     }
     EXPECT_TRUE(belowSeen) << "the fixture must reach the limit";
@@ -169,7 +176,7 @@ TEST(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
 
 // A source that went away since the scan: the fill stops with the reason,
 // creates nothing for it and leaves that entry and the rest on the list.
-TEST(FillErrors, SourceRemovedAfterTheScanEndsTheFill)
+TEST_F(FillErrors, SourceRemovedAfterTheScanEndsTheFill)
 {
     TempDir tmp;
     makeSources(tmp / "src", 4, 1000);
@@ -177,14 +184,14 @@ TEST(FillErrors, SourceRemovedAfterTheScanEndsTheFill)
     std::string removed;
     int copyingPasses = 0;
     FillSetup setup{{tmp / "src"}, tmp / "dst", true, "0"};
-    setup.onPass = [&](const SeenPass& pass) {
+    setup.onPass = [&](const WindowView& pass) {
         if (isCopyingStatus(pass.status) && ++copyingPasses == 2) {
             removed = pass.source;
             unlink(removed.c_str());
         }
     };
 
-    FillOutcome run = runThroughWindow(setup);
+    RunRecord run = runThroughWindow(setup);
 
     ASSERT_FALSE(removed.empty());
     EXPECT_EQ("Fehler: Quelldatei nicht lesbar: " + removed + " (" + errorText(ENOENT) + ")", run.status);
@@ -200,7 +207,7 @@ TEST(FillErrors, SourceRemovedAfterTheScanEndsTheFill)
 
 // A target that can't take a file ends the fill at the first copy, naming
 // the destination, and leaves everything on the list.
-TEST(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
+TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
 {
     TempDir tmp;
     makeSources(tmp / "src", 3, 1000);
@@ -217,7 +224,7 @@ TEST(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
         {"read-only medium", tmp / "ro", EROFS},
     };
     for (const Case& c : cases) {
-        FillOutcome run = runThroughWindow({{tmp / "src"}, c.target, false, "0"});
+        RunRecord run = runThroughWindow({{tmp / "src"}, c.target, false, "0"});
         ASSERT_FALSE(run.passes.empty()) << c.name;
         std::string dest = run.passes[0].target;
         EXPECT_EQ(c.target + dest.substr(dest.rfind('/')), dest) << c.name;
@@ -232,13 +239,13 @@ TEST(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
 
 // A directory with the destination's name makes the rename fail (EISDIR):
 // a fault of that one name, so only that file is passed over.
-TEST(RefusedNames, DirectoryInTheWayIsPassedOverAndTheFillGoesOn)
+TEST_F(RefusedNames, DirectoryInTheWayIsPassedOverAndTheFillGoesOn)
 {
     TempDir tmp;
     makeSources(tmp / "src", 3, 5000);
     makeDirs(tmp / "dst/b.mp3");
 
-    FillOutcome run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
 
     EXPECT_EQ("Fertig! Übersprungen: 1", run.status);
     EXPECT_EQ(3u, run.passes.size());
@@ -255,7 +262,7 @@ TEST(RefusedNames, DirectoryInTheWayIsPassedOverAndTheFillGoesOn)
 
 // exFAT, as on large sticks and SD cards, refuses '?' and ':' in names;
 // those files are passed over, the others copied whole.
-TEST(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
+TEST_F(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
 {
     TempDir tmp;
     const std::vector<std::string> fine = {"ok.mp3", "Grüße aus Köln.mp3"};
@@ -266,11 +273,10 @@ TEST(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
     for (const std::string& name : refused)
         writeFile(tmp / ("src/" + name), patternContent(20000, seed++));
     makeDirs(tmp / "stick");
-    openWindow();
     std::string why = mountExfat(tmp / "stick", 8);
     SKIP_UNLESS_MOUNTED(why);
 
-    FillOutcome run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
     std::vector<std::string> onStick = listDir(tmp / "stick");
     std::vector<std::string> contents;
     for (const std::string& name : fine)
@@ -289,7 +295,7 @@ TEST(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
 
 // A destination that is the source itself (its own folder with numbering
 // off, a hard link, a symbolic link) is never opened for writing.
-TEST(SelfCopy, DestinationThatIsTheSourceIsPassedOver)
+TEST_F(SelfCopy, DestinationThatIsTheSourceIsPassedOver)
 {
     TempDir tmp;
     const std::string content = patternContent(30000, 7);
@@ -319,7 +325,7 @@ TEST(SelfCopy, DestinationThatIsTheSourceIsPassedOver)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
-TEST(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)
+TEST_F(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)
 {
     TempDir tmp;
     makeSources(tmp / "src", 3, 4000);
@@ -327,14 +333,14 @@ TEST(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)
     writeFile(tmp / "other/x.mp3", "x");
     ASSERT_EQ(0, link((tmp / "other/x.mp3").c_str(), (tmp / "dst/x.mp3").c_str()));
 
-    FillOutcome own = runThroughWindow({{tmp / "src"}, tmp / "src", false, "0"});
+    RunRecord own = runThroughWindow({{tmp / "src"}, tmp / "src", false, "0"});
     EXPECT_EQ("Fertig! Übersprungen: 3", own.status);
     EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "src"));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(patternContent(4000, i + 1), readFile(tmp / ("src/" + std::string(kNames[i])))) << kNames[i];
 
     // The target lies outside the source here: only the link is passed over.
-    FillOutcome linked = runThroughWindow({{tmp / "other"}, tmp / "dst", false, "0"});
+    RunRecord linked = runThroughWindow({{tmp / "other"}, tmp / "dst", false, "0"});
     EXPECT_EQ("Fertig! Übersprungen: 1", linked.status);
     EXPECT_EQ("x", readFile(tmp / "other/x.mp3"));
 }

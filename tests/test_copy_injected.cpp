@@ -2,7 +2,7 @@
 // flush, close or read that fails, a create or rename refused), made by the
 // preloaded fault shim, and what the copy and the fill make of each.
 #include "copy_one_file.h"
-#include "fault_fixture.h"
+#include "window_fixture.h"
 #include "fill_model.h"
 #include "test_files.h"
 
@@ -64,7 +64,7 @@ void makeFillTree(const TempDir& tmp, unsigned count)
 }
 
 // A numbered run from tmp/src to tmp/dst with the fault made throughout.
-FillOutcome runWithFault(const TempDir& tmp, const Fault& fault)
+RunRecord runWithFault(const TempDir& tmp, const Fault& fault)
 {
     Injected injected(fault);
     return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
@@ -72,9 +72,12 @@ FillOutcome runWithFault(const TempDir& tmp, const Fault& fault)
 
 } // namespace
 
+// Tests that run the fill through a window of their own.
+using InjectedFault = StartedWindow;
+
 // Whatever fails, the old file of that name stays and no temporary file is
 // left; what the result says decides how the fill goes on.
-TEST(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
+TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
 {
     REQUIRE_SHIM();
     TempDir tmp;
@@ -133,7 +136,7 @@ TEST(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
 
 // A fault of the medium itself ends the fill with its reason; the entry and
 // all after it stay on the list, nothing is left on the target.
-TEST(InjectedFault, WriteErrorEndsTheFill)
+TEST_F(InjectedFault, WriteErrorEndsTheFill)
 {
     REQUIRE_SHIM();
     TempDir tmp;
@@ -146,7 +149,7 @@ TEST(InjectedFault, WriteErrorEndsTheFill)
         {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}},
     };
     for (const NamedFault& c : cases) {
-        FillOutcome run = runWithFault(tmp, c.fault);
+        RunRecord run = runWithFault(tmp, c.fault);
         ASSERT_FALSE(run.passes.empty()) << c.name;
         EXPECT_EQ("Fehler beim Schreiben: " + run.passes[0].target + " (" + strerror(c.fault.err) + ")",
                   run.status) << c.name;
@@ -159,7 +162,7 @@ TEST(InjectedFault, WriteErrorEndsTheFill)
 
 // A full medium found by a write, the close or the rename drains the rest
 // at once; the pass that found it is not counted as passed over.
-TEST(InjectedFault, FullMediumDrainsTheRest)
+TEST_F(InjectedFault, FullMediumDrainsTheRest)
 {
     REQUIRE_SHIM();
     TempDir tmp;
@@ -171,7 +174,7 @@ TEST(InjectedFault, FullMediumDrainsTheRest)
         {"directory can't grow", {"rename", ENOSPC, 0, tmp / "dst/"}},
     };
     for (const NamedFault& c : cases) {
-        FillOutcome run = runWithFault(tmp, c.fault);
+        RunRecord run = runWithFault(tmp, c.fault);
         EXPECT_EQ("Fertig!", run.status) << c.name;
         ASSERT_EQ(4u, run.passes.size()) << c.name;
         EXPECT_TRUE(isCopyingStatus(run.passes[0].status)) << c.name;
@@ -187,7 +190,7 @@ TEST(InjectedFault, FullMediumDrainsTheRest)
 // A file the target can't take (too large, unreadable in the middle) is
 // passed over; the others are copied whole, and the numbers of the copies
 // are those of their passes, with a gap where the file was passed over.
-TEST(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
+TEST_F(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
 {
     REQUIRE_SHIM();
     TempDir tmp;
@@ -202,18 +205,18 @@ TEST(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
     for (const NamedFault& c : cases) {
         for (const std::string& name : listDir(tmp / "dst"))
             removeTree(tmp / ("dst/" + name));
-        FillOutcome run = runWithFault(tmp, c.fault);
+        RunRecord run = runWithFault(tmp, c.fault);
         EXPECT_EQ("Fertig! Übersprungen: 1", run.status) << c.name;
         ASSERT_EQ(3u, run.passes.size()) << c.name;
         std::set<std::string> expected;
-        for (const SeenPass& pass : run.passes) {
+        for (const WindowView& pass : run.passes) {
             EXPECT_TRUE(isCopyingStatus(pass.status)) << c.name;
             if (baseName(pass.source) != "gross.mp3")
                 expected.insert(baseName(pass.target));
         }
         std::vector<std::string> copies = listDir(tmp / "dst");
         EXPECT_EQ(expected, std::set<std::string>(copies.begin(), copies.end())) << c.name;
-        for (const SeenPass& pass : run.passes) {
+        for (const WindowView& pass : run.passes) {
             if (baseName(pass.source) != "gross.mp3") {
                 EXPECT_EQ(readFile(pass.source), readFile(pass.target)) << c.name;
             }

@@ -2,6 +2,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "free_percent.h"
 #include "platform.h"
 #include "filler_ui.h"
 #include "run_control.h"
@@ -43,14 +44,25 @@ protected:
         ASSERT_EQ((int32_t)files.size(), g_candidateCount);
     }
 
+    // The fill through the window as run control calls it. Returns 0, or
+    // -1 when it ended early; its error then stands in the status field, as
+    // the window shows it. The outcome is kept in outcome.
+    int fill()
+    {
+        outcome = fillInWindow();
+        return endedEarly(outcome) ? -1 : 0;
+    }
+
     // Runs a fill with a fixed seed; returns the predicted picks.
     std::vector<std::string> fillWithSeed(unsigned seed, int* result)
     {
         std::vector<std::string> picks = predictPicks(candidatePaths(), seed);
         seedRandom15(seed);
-        *result = fillTarget();
+        *result = fill();
         return picks;
     }
+
+    FillOutcome outcome = {};
 };
 
 const std::vector<std::pair<std::string, size_t>> kNineFiles = {
@@ -203,7 +215,7 @@ TEST_F(FillTest, MinimumTextIsReadAsANumber)
         ASSERT_EQ(0, scanSource(source.path().c_str()));
         g_ui->minFreeInput->value(c.text);
         seedRandom15(1);
-        EXPECT_EQ(0, fillTarget());
+        EXPECT_EQ(0, fill());
         EXPECT_EQ(c.drains ? 0u : 2u, listDir(target.path()).size());
         std::string status = g_ui->statusOutput->value();
         if (c.drains) {
@@ -229,7 +241,7 @@ TEST_F(FillTest, MinimumEqualToMeasuredStillCopies)
         makeDirs(target.path());
         ASSERT_EQ(0, scanSource(source.path().c_str()));
         g_ui->minFreeInput->value(std::to_string(c.minimum).c_str());
-        EXPECT_EQ(0, fillTarget());
+        EXPECT_EQ(0, fill());
         EXPECT_EQ(c.copies, listDir(target.path()).size());
     }
 }
@@ -284,7 +296,7 @@ TEST_F(FillTest, EmptyListChangesNoTextAndReturnsZero)
     g_ui->progressBar->maximum(9);
     g_ui->progressBar->value(5);
 
-    EXPECT_EQ(0, fillTarget());
+    EXPECT_EQ(0, fill());
     EXPECT_TRUE(rec.seen.empty()) << "no pass may run on an empty list";
     EXPECT_STREQ("alter Status", g_ui->statusOutput->value());
     EXPECT_STREQ("alte Quelle", g_ui->sourceOutput->value());
@@ -316,7 +328,7 @@ TEST_F(FillTest, TargetFieldThatCannotBeUsedStopsBeforeTheFirstPass)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_ui->targetInput->value(c.text.c_str());
-        EXPECT_EQ(-1, fillTarget());
+        EXPECT_EQ(-1, fill());
         EXPECT_STREQ(c.status, g_ui->statusOutput->value());
         EXPECT_TRUE(rec.seen.empty());
         EXPECT_EQ(2, g_candidateCount) << "the candidates must stay on the list";
@@ -331,9 +343,9 @@ TEST_F(FillTest, TargetOf259BytesIsTakenButItsCopiesDoNotFit)
     ASSERT_EQ(0, scanSource(source.path().c_str()));
     g_ui->targetInput->value(padded(target.path(), 259).c_str());
 
-    EXPECT_EQ(0, fillTarget());
+    EXPECT_EQ(0, fill());
     EXPECT_EQ(2u, rec.seen.size());
-    EXPECT_EQ(2, g_passedOverCount) << "a destination over 259 bytes is passed over, not cut";
+    EXPECT_EQ(2, outcome.passedOver) << "a destination over 259 bytes is passed over, not cut";
     EXPECT_TRUE(listDir(target.path()).empty());
 }
 
@@ -347,7 +359,7 @@ TEST_F(FillTest, PassedOverFileLeavesExactlyItsGapInTheNumbers)
     std::vector<std::string> picks = fillWithSeed(5, &result);
 
     EXPECT_EQ(0, result);
-    EXPECT_EQ(1, g_passedOverCount);
+    EXPECT_EQ(1, outcome.passedOver);
     std::vector<std::string> expected = {"0001-a.mp3", "0001-b.mp3", "0001-c.mp3",
                                          numbered(0, baseName(picks[0])),
                                          numbered(2, baseName(picks[2]))};
@@ -397,7 +409,7 @@ TEST_F(FillTest, ExtremeDrawsPickTheEndsOfTheList)
             for (int i = 0; i < count; ++i)
                 ASSERT_EQ(0, appendCandidate(("/quelle/lied" + std::to_string(i) + ".mp3").c_str()));
             seedRandom15(largest ? seedLargest : seedSmallest);
-            EXPECT_EQ(0, fillTarget());
+            EXPECT_EQ(0, fill());
             ASSERT_EQ((size_t)count, rec.seen.size()) << "n candidates, n passes";
             EXPECT_EQ("/quelle/lied" + std::to_string(largest ? count - 1 : 0) + ".mp3",
                       rec.seen[0].source);

@@ -1,5 +1,5 @@
 // test_free_percent.cpp: the free-space gauge on texts of every shape and on a volume of known size.
-#include "fill_target.h"
+#include "free_percent.h"
 #include "small_mount.h"
 #include "test_files.h"
 
@@ -16,15 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// floor(f_bavail * 100 / f_blocks) of the volume holding dir; -1 if unknown.
-int volumePercent(const std::string& dir)
-{
-    struct statvfs vfs;
-    if (statvfs(dir.c_str(), &vfs) != 0 || vfs.f_blocks == 0)
-        return -1;
-    return (int)((uint64_t)vfs.f_bavail * 100 / vfs.f_blocks);
-}
 
 // The build disk is shared with other work: the gauge must read what the
 // volume said just before or just after it.

@@ -1,6 +1,6 @@
 // test_target_in_source.cpp: a target that lies inside a source tree, where
 // every existing file may be an original of the user's.
-#include "fault_fixture.h"
+#include "window_fixture.h"
 #include "small_mount.h"
 #include "target_in_source.h"
 #include "test_files.h"
@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
+
+// Tests that run the fill through a window of their own.
+using TargetInsideSource = StartedWindow;
 
 TEST(IsInsideTree, ByIdentityOfTheDirectories)
 {
@@ -83,7 +86,7 @@ TEST(IsInsideTree, AcrossAMountPoint)
 
 // With numbering off, a copy into a folder of the tree would take the name
 // of an original there: that candidate is passed over, the original kept.
-TEST(TargetInsideSource, NumberingOffReplacesNoOriginal)
+TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
 {
     TempDir tmp;
     const std::string tree = tmp / "Musik";
@@ -106,7 +109,7 @@ TEST(TargetInsideSource, NumberingOffReplacesNoOriginal)
         {"that folder through a link", tmp / "zumPop", "Fertig! Übersprungen: 4", ""},
     };
     for (const Case& c : cases) {
-        FillOutcome run = runThroughWindow({{tree}, c.target, false, "0"});
+        RunRecord run = runThroughWindow({{tree}, c.target, false, "0"});
         EXPECT_EQ(c.status, run.status) << c.name;
         EXPECT_EQ("original oben", readFile(tree + "/lied.mp3")) << c.name;
         EXPECT_EQ("original Pop", readFile(tree + "/Pop/lied.mp3")) << c.name;
@@ -119,7 +122,7 @@ TEST(TargetInsideSource, NumberingOffReplacesNoOriginal)
     }
 }
 
-TEST(TargetInsideSource, NumberingOnCopiesEverything)
+TEST_F(TargetInsideSource, NumberingOnCopiesEverything)
 {
     TempDir tmp;
     const std::string tree = tmp / "Musik";
@@ -127,7 +130,7 @@ TEST(TargetInsideSource, NumberingOnCopiesEverything)
     writeFile(tree + "/Pop/lied.mp3", "original Pop");
     writeFile(tree + "/Pop/neu.mp3", "neu");
 
-    FillOutcome run = runThroughWindow({{tree}, tree + "/Pop", true, "0"});
+    RunRecord run = runThroughWindow({{tree}, tree + "/Pop", true, "0"});
 
     EXPECT_EQ("Fertig!", run.status);
     EXPECT_EQ((std::vector<std::string>{"0000-", "0001-", "0002-", "lied.mp3", "neu.mp3"}),
@@ -138,7 +141,7 @@ TEST(TargetInsideSource, NumberingOnCopiesEverything)
                   std::sort(names.begin(), names.end());
                   return names;
               }());
-    for (const SeenPass& pass : run.passes)
+    for (const WindowView& pass : run.passes)
         EXPECT_EQ(readFile(pass.source), readFile(pass.target)) << pass.target;
     EXPECT_EQ("original oben", readFile(tree + "/lied.mp3"));
     EXPECT_EQ("original Pop", readFile(tree + "/Pop/lied.mp3"));

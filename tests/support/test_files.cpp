@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 TempDir::TempDir()
@@ -128,4 +129,21 @@ void removeTree(const std::string& path)
     } else {
         unlink(path.c_str());
     }
+}
+
+std::vector<std::string> dotNames(const std::string& dir)
+{
+    std::vector<std::string> dots;
+    for (const std::string& name : listDir(dir))
+        if (name[0] == '.')
+            dots.push_back(name);
+    return dots;
+}
+
+int volumePercent(const std::string& dir)
+{
+    struct statvfs vfs;
+    if (statvfs(dir.c_str(), &vfs) != 0 || vfs.f_blocks == 0)
+        return -1;
+    return (int)((uint64_t)vfs.f_bavail * 100 / vfs.f_blocks);
 }

@@ -38,3 +38,9 @@ std::string patternContent(size_t size, unsigned seed);
 // rm -rf; also clears write protection left by a test.
 void removeTree(const std::string& path);
 bool pathExists(const std::string& path);
+// Names in dir that begin with '.': temporary files left behind.
+std::vector<std::string> dotNames(const std::string& dir);
+// Whole percent of free blocks on the volume that holds dir, read with
+// statvfs on our own (not with the program's gauge under test); -1 when it
+// can't be read.
+int volumePercent(const std::string& dir);

@@ -2,14 +2,21 @@
 #include "window_fixture.h"
 
 #include "candidate_list.h"
+#include "fill_model.h"
+#include "fill_target.h"
 #include "run_control.h"
+#include "scan_source.h"
 #include "source_target.h"
+#include "window_view.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 
 #include <cstdlib>
-#include <sys/statvfs.h>
+#include <cstring>
+
+// Last: its X11 macros would spoil the headers above.
+#include <FL/x.H>
 
 void StartedWindow::SetUp()
 {
@@ -18,6 +25,8 @@ void StartedWindow::SetUp()
     }
     ui = startUp();
     ASSERT_NE(nullptr, ui);
+    if (xServer_ == XServer::needed)
+        fl_open_display();
 }
 
 void StartedWindow::TearDown()
@@ -30,15 +39,6 @@ void StartedWindow::TearDown()
     delete ui->window;
     delete ui;
     g_ui = nullptr;
-}
-
-// Measured on our own, not with the program's gauge that is under test.
-static int volumePercent(const std::string& dir)
-{
-    struct statvfs vfs;
-    if (statvfs(dir.c_str(), &vfs) != 0 || vfs.f_blocks == 0)
-        return -1;
-    return (int)((uint64_t)vfs.f_bavail * 100 / vfs.f_blocks);
 }
 
 static void recordCheck(void* data)
@@ -64,16 +64,97 @@ static void recordCheck(void* data)
         rec->action(rec->seen.size() - 1);
 }
 
+CheckRecorder::CheckRecorder()
+{
+    Fl::add_check(recordCheck, this);
+}
+
+CheckRecorder::~CheckRecorder()
+{
+    Fl::remove_check(recordCheck, this);
+}
+
 void WatchedWindow::SetUp()
 {
     ASSERT_NO_FATAL_FAILURE(StartedWindow::SetUp());
     g_ui->targetInput->value(target.path().c_str());
     g_ui->minFreeInput->value("0");
-    Fl::add_check(recordCheck, &rec);
 }
 
-void WatchedWindow::TearDown()
+static void setUpWindow(const FillSetup& setup)
 {
-    Fl::remove_check(recordCheck, &rec);
-    StartedWindow::TearDown();
+    g_ui->sourceBrowser->clear();
+    for (const std::string& source : setup.sources)
+        g_ui->sourceBrowser->add(source.c_str());
+    g_ui->targetInput->value(setup.target.c_str());
+    g_ui->numberCheck->value(setup.numbering ? 1 : 0);
+    g_ui->minFreeInput->value(setup.minimum.c_str());
+    g_ui->statusOutput->value("");
+}
+
+// Every check of the run after "Liste wird vorbereitet." is one pass.
+static RunRecord watchRun(const FillSetup& setup, void (*run)())
+{
+    setUpWindow(setup);
+    RunRecord record;
+    {
+        CheckRecorder rec;
+        rec.measureDir = setup.target;
+        rec.action = [&](size_t check) {
+            if (rec.seen[check].status == "Liste wird vorbereitet.")
+                return;
+            record.passes.push_back(rec.seen[check]);
+            if (setup.onPass)
+                setup.onPass(record.passes.back());
+        };
+        run();
+    }
+    record.status = g_ui->statusOutput->value();
+    record.target = g_ui->targetOutput->value();
+    record.candidatesLeft = g_candidateCount;
+    record.leftPaths = candidatePaths();
+    record.atRest = !g_ui->progressBar->visible() && !g_ui->sourceOutput->visible()
+        && !g_ui->targetOutput->visible() && strcmp(g_ui->startButton->label(), "nochmal") == 0;
+    return record;
+}
+
+RunRecord runThroughWindow(const FillSetup& setup)
+{
+    return watchRun(setup, [] { g_ui->startButton->do_callback(); });
+}
+
+RunRecord fillThroughWindow(const FillSetup& setup)
+{
+    return watchRun(setup, [] {
+        emptyCandidates();
+        for (int line = 1; line <= g_ui->sourceBrowser->size(); ++line)
+            scanSource(g_ui->sourceBrowser->text(line));
+        g_ui->progressBar->show();
+        g_ui->sourceOutput->show();
+        g_ui->targetOutput->show();
+        fillInWindow();
+    });
+}
+
+FillOutcome fillInWindow()
+{
+    WindowFillView view(g_ui);
+    FillOutcome outcome = fillTarget(view);
+    if (endedEarly(outcome)) {
+        char status[1024];
+        formatEndStatus(outcome, status, sizeof status);
+        g_ui->statusOutput->value(status);
+    }
+    return outcome;
+}
+
+bool endedEarly(const FillOutcome& outcome)
+{
+    return outcome.end != FillEnd::finished && outcome.end != FillEnd::drainedFull
+        && outcome.end != FillEnd::aborted;
+}
+
+bool isCopyingStatus(const std::string& status)
+{
+    return status.rfind("wird kopiert, ", 0) == 0;
 }

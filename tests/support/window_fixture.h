@@ -1,6 +1,7 @@
 // window_fixture.h: the window as startUp() leaves it, built afresh for a test, and a run watched check by check.
 #pragma once
 
+#include "fill_view.h"
 #include "filler_ui.h"
 #include "test_files.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Whether a fixture's tests reach what opens the display (the browser, a
@@ -17,7 +19,9 @@ enum class XServer { needed, notNeeded };
 
 // Every test starts from startUp() as main does; the window is deleted at
 // the end, and the engine's state put back, so that LeakSanitizer has
-// nothing of ours to report.
+// nothing of ours to report. Where an X server is needed the display is
+// opened in SetUp: FLTK ends the process without one, and that must happen
+// before a test mounts what only it would unmount.
 class StartedWindow : public ::testing::Test {
 protected:
     explicit StartedWindow(XServer xServer = XServer::needed) : xServer_(xServer) {}
@@ -40,9 +44,13 @@ struct WindowView {
     int volumePct; // the volume of measureDir measured at that moment, -1 without one
 };
 
-// Keeps a view of every Fl::check(); action, when set, then acts at that
-// check as a user would, and may change the window.
+// Keeps a view of every Fl::check() while it lives; action, when set, then
+// acts at that check as a user would, and may change the window.
 struct CheckRecorder {
+    CheckRecorder();
+    ~CheckRecorder();
+    CheckRecorder(const CheckRecorder&) = delete;
+    CheckRecorder& operator=(const CheckRecorder&) = delete;
     std::vector<WindowView> seen;
     std::string measureDir;
     std::function<void(size_t check)> action;
@@ -55,7 +63,50 @@ class WatchedWindow : public StartedWindow {
 protected:
     using StartedWindow::StartedWindow;
     void SetUp() override;
-    void TearDown() override;
     TempDir source, target;
     CheckRecorder rec;
 };
+
+// The fields of the window for one run.
+struct FillSetup {
+    FillSetup(std::vector<std::string> sources_, std::string target_, bool numbering_,
+              std::string minimum_)
+        : sources(std::move(sources_)), target(std::move(target_)), numbering(numbering_),
+          minimum(std::move(minimum_)) {}
+    std::vector<std::string> sources;
+    std::string target;
+    bool numbering;
+    std::string minimum;
+    // Called at every pass's Fl::check() after it was recorded.
+    std::function<void(const WindowView&)> onPass;
+};
+
+// What a run left, and what its passes showed.
+struct RunRecord {
+    std::string status;              // the status field once the run is over
+    std::string target;              // targetOutput then
+    std::vector<WindowView> passes;  // every check of the run after the scan, volumePct of the target
+    int candidatesLeft;              // g_candidateCount after the run
+    std::vector<std::string> leftPaths;  // the entries still on the list
+    bool atRest;                     // outputs hidden, label "nochmal"
+};
+
+// Fills g_ui's fields from setup, presses the start button and reports
+// what the run left. Needs a started window.
+RunRecord runThroughWindow(const FillSetup& setup);
+
+// The fill alone, as run control calls it (after scanning every source),
+// so that what the last pass showed can be seen before run control ends
+// the run: status and targetOutput are those the fill left, or the error
+// it ended with.
+RunRecord fillThroughWindow(const FillSetup& setup);
+
+// fillTarget() through g_ui's window, as run control calls it; when the
+// fill ends early its error is put into the status, as the window's ending
+// would show it, and the rest is left as the last pass left it.
+FillOutcome fillInWindow();
+// True for a fill that ended before every candidate was handled.
+bool endedEarly(const FillOutcome& outcome);
+
+// True when the status of a pass is that of a copying pass.
+bool isCopyingStatus(const std::string& status);
