@@ -1,0 +1,53 @@
+// recording_view.cpp: writing down what the engine shows.
+#include "recording_view.h"
+
+const char* RecordingView::sourceLine(int line)
+{
+    if (line < 1 || line > (int)sources.size())
+        return nullptr;
+    return sources[(size_t)line - 1].c_str();
+}
+
+void RecordingView::showProgressRange(int32_t total)
+{
+    calls.push_back("range " + std::to_string(total));
+}
+
+void RecordingView::showPass(int32_t pass, const char* sourcePath)
+{
+    calls.push_back("pass " + std::to_string(pass) + " " + sourcePath);
+}
+
+void RecordingView::showCopying(int32_t pass, int32_t total, int freePct, const char* destPath)
+{
+    calls.push_back("copying " + std::to_string(pass) + "/" + std::to_string(total) + " free "
+                    + std::to_string(freePct) + "% -> " + destPath);
+}
+
+void RecordingView::showDraining(DrainReason reason)
+{
+    calls.push_back(reason == DrainReason::abortRequested ? "draining abort" : "draining full");
+}
+
+void RecordingView::showRunEnd(const FillOutcome& outcome)
+{
+    lastOutcome = outcome;
+    calls.push_back("run end");
+}
+
+void RecordingView::breathe()
+{
+    calls.push_back("breathe");
+    if (onBreathe)
+        onBreathe(breaths_);
+    ++breaths_;
+}
+
+std::vector<std::string> RecordingView::callsStartingWith(const std::string& prefix) const
+{
+    std::vector<std::string> found;
+    for (const std::string& call : calls)
+        if (call.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(call);
+    return found;
+}
