@@ -1,7 +1,7 @@
 // test_drive_gauge.cpp: the free-space gauge on drive letters, through GetDiskFreeSpaceA.
 #include "drive_fixture.h"
 
-#include "fill_target.h"
+#include "free_percent.h"
 #include "platform.h"
 
 #include <windows.h>
@@ -61,7 +61,7 @@ TEST_F(DriveT, ALeadingSlashMeasuresTheCurrentDrive)
         ASSERT_TRUE(cwd.enter("T:\\Musik"));
         EXPECT_EQ(diskPercent("T:\\"), freePercent("/Musik/Neu"));
         uint64_t freeUnits, totalUnits;
-        ASSERT_EQ(0, platformVolumeUnits("\\", "/Musik", &freeUnits, &totalUnits));
+        ASSERT_EQ(0, platformVolumeUnits("/Musik", &freeUnits, &totalUnits));
         EXPECT_EQ(freeT, freeUnits);
         EXPECT_EQ(totalT, totalUnits);
     }
@@ -71,7 +71,7 @@ TEST_F(DriveT, ALeadingSlashMeasuresTheCurrentDrive)
     const char startRoot[] = {cwd[0], ':', '\\', '\0'};
     uint64_t freeStart, totalStart, freeUnits, totalUnits;
     ASSERT_TRUE(diskClusters(startRoot, &freeStart, &totalStart));
-    ASSERT_EQ(0, platformVolumeUnits("\\", "/Musik", &freeUnits, &totalUnits));
+    ASSERT_EQ(0, platformVolumeUnits("/Musik", &freeUnits, &totalUnits));
     EXPECT_EQ(totalStart, totalUnits) << "\"\\\" must measure " << startRoot;
     EXPECT_NE(totalT, totalUnits) << "the start drive must not be T:";
 }
@@ -81,5 +81,5 @@ TEST(DriveGauge, AnUnmappedDriveMeasuresZero)
     uint64_t freeClusters, totalClusters;
     ASSERT_FALSE(diskClusters("Q:\\", &freeClusters, &totalClusters)) << "Q: must not be mapped";
     EXPECT_EQ(0, freePercent("Q:/Musik"));
-    EXPECT_EQ(-1, platformVolumeUnits("Q:\\", "Q:/Musik", &freeClusters, &totalClusters));
+    EXPECT_EQ(-1, platformVolumeUnits("Q:/Musik", &freeClusters, &totalClusters));
 }
