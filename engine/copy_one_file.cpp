@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 
 // Temporary names come from a generator of their own, so that they never
@@ -22,8 +21,8 @@ static uint64_t nextNameBits()
 }
 
 // Creates a new file "targetDir/.xxxxxxxx" of letters and digits only, which
-// any file system that holds files accepts. Null with errno set.
-static FILE* createTemporary(const char* targetDir, char* tempPath)
+// any file system that holds files accepts. Returns 0, or -1 with errno.
+static int createTemporary(const char* targetDir, char* tempPath, PlatformFile* temp)
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -34,13 +33,14 @@ static FILE* createTemporary(const char* targetDir, char* tempPath)
         name[8] = '\0';
         if (formatPath(tempPath, "%s/.%s", targetDir, name) != 0) {
             errno = ENAMETOOLONG;
-            return nullptr;
+            return -1;
         }
-        FILE* file = platformCreateNew(tempPath);
-        if (file || errno != EEXIST)
-            return file;
+        if (platformCreateNew(tempPath, temp) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return -1;
     }
-    return nullptr;
+    return -1;
 }
 
 // What a failed write, flush or close means for the fill.
@@ -71,15 +71,18 @@ static CopyResult renameFault(int err)
 }
 
 // Streams source into temp. Returns kCopyDone, or what went wrong with *err.
-static CopyResult streamFile(FILE* source, FILE* temp, char* buffer, size_t bufferSize, int* err)
+static CopyResult streamFile(PlatformFile source, PlatformFile temp, char* buffer,
+                             size_t bufferSize, int* err)
 {
-    while (!feof(source)) {
-        size_t got = fread(buffer, 1, bufferSize, source);
-        if (ferror(source)) {
+    for (;;) {
+        int64_t got = platformRead(source, buffer, bufferSize);
+        if (got < 0) {
             *err = errno;
             return kCopyPassedOver;
         }
-        if (got > 0 && fwrite(buffer, 1, got, temp) != got) {
+        if (got == 0)
+            break;
+        if (platformWrite(temp, buffer, (size_t)got) != 0) {
             *err = errno;
             return writeFault(*err);
         }
@@ -104,24 +107,24 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
             return kCopyPassedOver;
     }
 
-    FILE* source = fopen(sourcePath, "rb");
-    if (!source) {
+    PlatformFile source;
+    if (platformOpenRead(sourcePath, &source) != 0) {
         *err = errno;
         return kCopySourceError;
     }
     char tempPath[kPathBufferSize];
-    FILE* temp = createTemporary(targetDir, tempPath);
-    if (!temp) {
+    PlatformFile temp;
+    if (createTemporary(targetDir, tempPath, &temp) != 0) {
         *err = errno;
-        fclose(source);
+        platformClose(source);
         if (*err == ENAMETOOLONG)
             return kCopyPassedOver;
         return platformFileFault(*err) == kFaultFull ? kCopyTargetFull : kCopyCreateError;
     }
 
     CopyResult result = streamFile(source, temp, buffer, bufferSize, err);
-    fclose(source);
-    if (fclose(temp) != 0 && result == kCopyDone) {
+    platformClose(source);
+    if (platformClose(temp) != 0 && result == kCopyDone) {
         *err = errno;
         result = writeFault(*err);
     }
@@ -130,6 +133,6 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
         result = renameFault(*err);
     }
     if (result != kCopyDone)
-        remove(tempPath);
+        platformRemove(tempPath);
     return result;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <cstddef>
 
 // What a path names, following symbolic links.
 enum PathKind { kPathMissing = -1, kPathOther = 0, kPathDirectory = 1, kPathRegular = 2 };
@@ -38,11 +38,27 @@ int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id);
 // when it can't be measured.
 int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits);
 
-// Creates path for binary writing, only if nothing of that name exists.
-// Null with errno set (EEXIST when the name is taken).
-FILE* platformCreateNew(const char* path);
+// An open file of a copy: a descriptor on Linux, a handle on Windows. It is
+// a plain value, so a copy allocates nothing.
+struct PlatformFile {
+    intptr_t handle;
+};
+// Opens path for reading. Returns 0, or -1 with errno.
+int platformOpenRead(const char* path, PlatformFile* file);
+// Creates path for writing, only if nothing of that name exists. Returns 0,
+// or -1 with errno (EEXIST when the name is taken).
+int platformCreateNew(const char* path, PlatformFile* file);
+// Reads up to size bytes. Returns how many, 0 at the end, or -1 with errno.
+int64_t platformRead(PlatformFile file, void* buffer, size_t size);
+// Writes all size bytes. Returns 0, or -1 with errno (ENOSPC for a medium
+// that takes no more).
+int platformWrite(PlatformFile file, const void* data, size_t size);
 // Pushes what was written to file down to the medium. Returns 0, or -1 with errno.
-int platformFlushToMedium(FILE* file);
+int platformFlushToMedium(PlatformFile file);
+// Closes file; it is gone even when this reports an error. Returns 0, or -1 with errno.
+int platformClose(PlatformFile file);
+// Removes the file path. Returns 0, or -1 with errno.
+int platformRemove(const char* path);
 // Puts the directory's entries (the names of new and renamed files) on the
 // medium. Returns 0, or -1 with errno.
 int platformFlushDirectory(const char* path);

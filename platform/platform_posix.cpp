@@ -4,6 +4,7 @@
 #include "path_buffer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -115,26 +116,63 @@ int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* t
     return 0;
 }
 
-FILE* platformCreateNew(const char* path)
+int platformOpenRead(const char* path, PlatformFile* file)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return nullptr;
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        int err = errno;
-        close(fd);
-        unlink(path);
-        errno = err;
-    }
-    return file;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    file->handle = fd;
+    return fd < 0 ? -1 : 0;
 }
 
-int platformFlushToMedium(FILE* file)
+int platformCreateNew(const char* path, PlatformFile* file)
 {
-    if (fflush(file) != 0)
-        return -1;
-    return fsync(fileno(file)) == 0 ? 0 : -1;
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    file->handle = fd;
+    return fd < 0 ? -1 : 0;
+}
+
+int64_t platformRead(PlatformFile file, void* buffer, size_t size)
+{
+    for (;;) {
+        ssize_t got = read((int)file.handle, buffer, size);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+// A short write is followed by another for the rest; one that writes
+// nothing at all means the medium takes no more.
+int platformWrite(PlatformFile file, const void* data, size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t done = write((int)file.handle, next, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return -1;
+        if (done == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        next += done;
+        size -= (size_t)done;
+    }
+    return 0;
+}
+
+int platformFlushToMedium(PlatformFile file)
+{
+    return fsync((int)file.handle) == 0 ? 0 : -1;
+}
+
+int platformClose(PlatformFile file)
+{
+    return close((int)file.handle) == 0 ? 0 : -1;
+}
+
+int platformRemove(const char* path)
+{
+    return unlink(path) == 0 ? 0 : -1;
 }
 
 int platformFlushDirectory(const char* path)

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <io.h>
 #include <new>
 #include <sys/stat.h>
 
@@ -202,46 +200,86 @@ int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* t
     return 0;
 }
 
-// CREATE_NEW is the exclusive create; the handle then becomes a binary FILE.
-FILE* platformCreateNew(const char* path)
+// Every step of a copy goes through Win32 itself, so that its errors are
+// sorted by the table above: msvcrt's stdio reports a full medium under
+// Wine as EINVAL, and a write-protected one as EACCES.
+static int fromHandle(HANDLE handle, PlatformFile* file)
 {
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        setErrnoFromLastError();
-        return nullptr;
-    }
-    int fd = _open_osfhandle((intptr_t)handle, _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(handle);
-        DeleteFileA(path);
-        errno = EMFILE;
-        return nullptr;
-    }
-    FILE* file = _fdopen(fd, "wb");
-    if (!file) {
-        int err = errno;
-        _close(fd);
-        DeleteFileA(path);
-        errno = err;
-    }
-    return file;
+    file->handle = (intptr_t)handle;
+    if (handle != INVALID_HANDLE_VALUE)
+        return 0;
+    setErrnoFromLastError();
+    return -1;
 }
 
-int platformFlushToMedium(FILE* file)
+int platformOpenRead(const char* path, PlatformFile* file)
 {
-    if (fflush(file) != 0)
-        return -1;
-    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
-    if (handle == INVALID_HANDLE_VALUE) {
-        errno = EBADF;
-        return -1;
-    }
-    if (!FlushFileBuffers(handle)) {
+    return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+                      file);
+}
+
+// CREATE_NEW is the exclusive create.
+int platformCreateNew(const char* path, PlatformFile* file)
+{
+    return fromHandle(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
+                      file);
+}
+
+int64_t platformRead(PlatformFile file, void* buffer, size_t size)
+{
+    DWORD got = 0;
+    DWORD want = size > 0x40000000 ? 0x40000000 : (DWORD)size;
+    if (!ReadFile((HANDLE)file.handle, buffer, want, &got, nullptr)) {
         setErrnoFromLastError();
         return -1;
     }
+    return got;
+}
+
+int platformWrite(PlatformFile file, const void* data, size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD part = size > 0x40000000 ? 0x40000000 : (DWORD)size;
+        DWORD done = 0;
+        if (!WriteFile((HANDLE)file.handle, next, part, &done, nullptr)) {
+            setErrnoFromLastError();
+            return -1;
+        }
+        if (done == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        next += done;
+        size -= done;
+    }
     return 0;
+}
+
+int platformFlushToMedium(PlatformFile file)
+{
+    if (FlushFileBuffers((HANDLE)file.handle))
+        return 0;
+    setErrnoFromLastError();
+    return -1;
+}
+
+int platformClose(PlatformFile file)
+{
+    if (CloseHandle((HANDLE)file.handle))
+        return 0;
+    setErrnoFromLastError();
+    return -1;
+}
+
+int platformRemove(const char* path)
+{
+    if (DeleteFileA(path))
+        return 0;
+    setErrnoFromLastError();
+    return -1;
 }
 
 // rename() does not replace an existing file on Windows; MoveFileEx does,

@@ -90,16 +90,16 @@ TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
         Fault fault;
         CopyResult result;
     } cases[] = {
-        {"write fails at once", {"fwrite", EIO, 0, temp}, kCopyWriteError},
-        {"write fails mid-file", {"fwrite", EIO, 100000, temp}, kCopyWriteError},
-        {"write finds the medium full", {"fwrite", ENOSPC, 100000, temp}, kCopyTargetFull},
-        {"write exceeds the quota", {"fwrite", EDQUOT, 100000, temp}, kCopyTargetFull},
-        {"file too large for the file system", {"fwrite", EFBIG, 100000, temp}, kCopyPassedOver},
-        {"flush finds the medium full", {"fflush", ENOSPC, 0, temp}, kCopyTargetFull},
+        {"write fails at once", {"write", EIO, 0, temp}, kCopyWriteError},
+        {"write fails mid-file", {"write", EIO, 100000, temp}, kCopyWriteError},
+        {"write finds the medium full", {"write", ENOSPC, 100000, temp}, kCopyTargetFull},
+        {"write exceeds the quota", {"write", EDQUOT, 100000, temp}, kCopyTargetFull},
+        {"file too large for the file system", {"write", EFBIG, 100000, temp}, kCopyPassedOver},
+        {"flush finds the medium full", {"fsync", ENOSPC, 0, temp}, kCopyTargetFull},
         {"flush to the medium fails", {"fsync", EIO, 0, temp}, kCopyWriteError},
-        {"error only at close", {"fclose", EIO, 0, temp}, kCopyWriteError},
-        {"close finds the medium full", {"fclose", ENOSPC, 0, temp}, kCopyTargetFull},
-        {"read error mid-source", {"fread", EIO, 100000, source}, kCopyPassedOver},
+        {"error only at close", {"close", EIO, 0, temp}, kCopyWriteError},
+        {"close finds the medium full", {"close", ENOSPC, 0, temp}, kCopyTargetFull},
+        {"read error mid-source", {"read", EIO, 100000, source}, kCopyPassedOver},
         {"create finds the medium full", {"open", ENOSPC, 0, temp}, kCopyTargetFull},
         {"create exceeds the quota", {"open", EDQUOT, 0, temp}, kCopyTargetFull},
         {"create not permitted", {"open", EACCES, 0, temp}, kCopyCreateError},
@@ -143,8 +143,8 @@ TEST_F(InjectedFault, WriteErrorEndsTheFill)
     makeFillTree(tmp, 3);
     const std::string temp = tmp / "dst/.";
     const NamedFault cases[] = {
-        {"write error", {"fwrite", EIO, 100000, temp}},
-        {"error only at close", {"fclose", EIO, 0, temp}},
+        {"write error", {"write", EIO, 100000, temp}},
+        {"error only at close", {"close", EIO, 0, temp}},
         {"flush to the medium fails", {"fsync", EIO, 0, temp}},
         {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}},
     };
@@ -169,8 +169,8 @@ TEST_F(InjectedFault, FullMediumDrainsTheRest)
     makeFillTree(tmp, 4);
     const std::string temp = tmp / "dst/.";
     const NamedFault cases[] = {
-        {"write finds no room", {"fwrite", ENOSPC, 100000, temp}},
-        {"close finds the quota used up", {"fclose", EDQUOT, 0, temp}},
+        {"write finds no room", {"write", ENOSPC, 100000, temp}},
+        {"close finds the quota used up", {"close", EDQUOT, 0, temp}},
         {"directory can't grow", {"rename", ENOSPC, 0, tmp / "dst/"}},
     };
     for (const NamedFault& c : cases) {
@@ -199,8 +199,8 @@ TEST_F(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
     writeFile(tmp / "src/klein2.mp3", patternContent(3000, 3));
     makeDirs(tmp / "dst");
     const NamedFault cases[] = {
-        {"too large for the file system", {"fwrite", EFBIG, 100000, tmp / "dst/."}},
-        {"read error in the middle", {"fread", EIO, 100000, tmp / "src/gross.mp3"}},
+        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/."}},
+        {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"}},
     };
     for (const NamedFault& c : cases) {
         for (const std::string& name : listDir(tmp / "dst"))
@@ -223,4 +223,92 @@ TEST_F(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
         }
     }
     EXPECT_EQ(patternContent(kSourceSize, 2), readFile(tmp / "src/gross.mp3"));
+}
+
+namespace {
+
+// The shim's account of renames and directory flushes.
+std::string shimTrace()
+{
+    auto trace = reinterpret_cast<const char* (*)()>(dlsym(RTLD_DEFAULT, "kalvorinFaultShimTrace"));
+    return trace ? trace() : "";
+}
+
+// The lines of text after the first from, in order.
+std::vector<std::string> linesAfter(const std::string& text, size_t from)
+{
+    std::vector<std::string> lines;
+    size_t start = from;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+} // namespace
+
+// However a fill with copies ends (all done, the medium full, an abort),
+// the target folder is flushed after its last rename: only then are the
+// copies' names on the medium too.
+TEST_F(InjectedFault, TheTargetFolderIsFlushedAfterTheLastRename)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    makeFillTree(tmp, 5);
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool abortAtPassOne;
+        size_t copies;
+    } cases[] = {
+        {"every file copied", {"none", 0, 0, ""}, false, 5},
+        // The third copy's name finds the folder unable to grow.
+        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, false, 2},
+        {"aborted", {"none", 0, 0, ""}, true, 2},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : listDir(tmp / "dst"))
+            removeTree(tmp / ("dst/" + name));
+        size_t before = shimTrace().size();
+        FillSetup setup({tmp / "src"}, tmp / "dst", true, "0");
+        size_t passes = 0;
+        setup.onPass = [&](const WindowView&) {
+            if (c.abortAtPassOne && passes++ == 1)
+                g_ui->startButton->do_callback();
+        };
+        RunRecord run;
+        {
+            Injected fault(c.fault);
+            run = runThroughWindow(setup);
+        }
+        EXPECT_EQ("Fertig!", run.status) << c.name;
+        EXPECT_EQ(c.copies, listDir(tmp / "dst").size()) << c.name;
+        std::vector<std::string> events = linesAfter(shimTrace(), before);
+        size_t lastRename = events.size(), renames = 0;
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i].rfind("rename ", 0) == 0) {
+                lastRename = i;
+                ++renames;
+            }
+        ASSERT_EQ(c.copies, renames) << c.name << ": every copy is renamed into place once";
+        bool flushedAfter = false;
+        for (size_t i = lastRename + 1; i < events.size(); ++i)
+            flushedAfter |= events[i] == "fsync-dir " + tmp / "dst";
+        EXPECT_TRUE(flushedAfter) << c.name << ": no flush of the folder after the last rename:\n"
+                                  << shimTrace().substr(before);
+    }
+}
+
+// Copies whose names can't be put on the medium are not done: a folder
+// that can't be flushed after the last rename ends the run with an error,
+// not with "Fertig!".
+TEST_F(InjectedFault, AFolderThatCannotBeFlushedEndsWithAWriteError)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    makeFillTree(tmp, 3);
+    RunRecord run = runWithFault(tmp, {"fsync-dir", EIO, 0, tmp / "dst"});
+    EXPECT_EQ("Fehler beim Schreiben: " + tmp / "dst" + " (" + strerror(EIO) + ")", run.status);
+    EXPECT_EQ(3u, run.passes.size());
+    EXPECT_EQ(0, run.candidatesLeft) << "every candidate was handled before the flush";
+    EXPECT_TRUE(run.atRest);
 }

@@ -2,11 +2,12 @@
 // so that tests can see how a copy reacts to faults a real disk seldom gives.
 //
 // Inert until KALVORIN_FAULT_CALL names a call; read anew on every call:
-//   KALVORIN_FAULT_CALL   fwrite, fflush, fsync, fclose, fread, open or rename
+//   KALVORIN_FAULT_CALL   write, fsync (of a file), fsync-dir (of a
+//                         directory), close, read, open or rename
 //   KALVORIN_FAULT_ERRNO  the errno to fail with (a number)
 //   KALVORIN_FAULT_PATH   only files whose path contains this text (for
 //                         rename the new name, for the others the open file)
-//   KALVORIN_FAULT_AFTER  fwrite and fread: bytes of the file that still pass
+//   KALVORIN_FAULT_AFTER  write and read: bytes of the file that still pass
 // Every fault it makes is counted in kalvorinFaultShimHits().
 #include <cerrno>
 #include <cstdarg>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -23,6 +26,23 @@ static int s_hits = 0;
 extern "C" int kalvorinFaultShimHits()
 {
     return s_hits;
+}
+
+// What reached the medium's names, in order, one line each: "rename TO"
+// for a rename that succeeded, "fsync-dir PATH" for a flushed directory.
+static std::string s_trace;
+
+extern "C" const char* kalvorinFaultShimTrace()
+{
+    return s_trace.c_str();
+}
+
+static void traceEvent(const char* what, const char* path)
+{
+    s_trace += what;
+    s_trace += ' ';
+    s_trace += path;
+    s_trace += '\n';
 }
 
 template <typename Fn>
@@ -37,15 +57,22 @@ static bool pathMatches(const char* path)
     return path && part && *part && strstr(path, part);
 }
 
-static bool fdMatches(int fd)
+// The path an open descriptor names; "" when it can't be told.
+static std::string fdPath(int fd)
 {
     char link[64], path[4096];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     ssize_t len = readlink(link, path, sizeof path - 1);
     if (len < 0)
-        return false;
+        return "";
     path[len] = '\0';
-    return pathMatches(path);
+    return path;
+}
+
+static bool fdMatches(int fd)
+{
+    std::string path = fdPath(fd);
+    return !path.empty() && pathMatches(path.c_str());
 }
 
 // The errno to fail call with, or 0 when call is not to fail here.
@@ -60,75 +87,64 @@ static int faultFor(const char* call, int fd, const char* path)
     return atoi(err);
 }
 
-// How many of n items of size bytes may still pass on fp before the fault.
-static size_t itemsBeforeFault(FILE* fp, size_t size, size_t n)
+// How many of size bytes may still pass on fd before the fault.
+static size_t bytesBeforeFault(int fd, size_t size)
 {
     const char* after = getenv("KALVORIN_FAULT_AFTER");
     long long limit = after ? atoll(after) : 0;
-    long long done = ftello(fp);
-    if (size == 0 || done < 0 || done >= limit)
+    long long done = lseek(fd, 0, SEEK_CUR);
+    if (done < 0 || done >= limit)
         return 0;
-    unsigned long long room = (unsigned long long)(limit - done) / size;
-    return room < n ? (size_t)room : n;
+    unsigned long long room = (unsigned long long)(limit - done);
+    return room < size ? (size_t)room : size;
 }
 
-static void failStream(FILE* fp, int err)
-{
-    ++s_hits;
-    fp->_flags |= _IO_ERR_SEEN; // what ferror() reads in glibc
-    errno = err;
-}
-
-// A read or write that fails part-way: the items before the fault go
-// through, then the stream is marked in error.
+// A read or write that fails part-way: the bytes before the fault go
+// through as a short call; the call after it fails.
 template <typename Data>
-static size_t faultyStream(const char* call, size_t (*real)(Data, size_t, size_t, FILE*),
-                           Data data, size_t size, size_t n, FILE* fp)
+static ssize_t faultyTransfer(const char* call, ssize_t (*real)(int, Data, size_t), int fd,
+                              Data data, size_t size)
 {
-    int err = faultFor(call, fileno(fp), nullptr);
+    int err = faultFor(call, fd, nullptr);
     if (!err)
-        return real(data, size, n, fp);
-    size_t pass = itemsBeforeFault(fp, size, n);
-    if (pass == n)
-        return real(data, size, n, fp);
-    size_t done = pass ? real(data, size, pass, fp) : 0;
-    failStream(fp, err);
-    return done;
+        return real(fd, data, size);
+    size_t pass = bytesBeforeFault(fd, size);
+    if (pass == size)
+        return real(fd, data, size);
+    if (pass > 0)
+        return real(fd, data, pass);
+    ++s_hits;
+    errno = err;
+    return -1;
 }
 
-extern "C" size_t fwrite(const void* data, size_t size, size_t n, FILE* fp)
+extern "C" ssize_t write(int fd, const void* data, size_t size)
 {
-    static auto real = realCall<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
-    return faultyStream("fwrite", real, data, size, n, fp);
+    static auto real = realCall<ssize_t (*)(int, const void*, size_t)>("write");
+    return faultyTransfer("write", real, fd, data, size);
 }
 
-extern "C" size_t fread(void* data, size_t size, size_t n, FILE* fp)
+extern "C" ssize_t read(int fd, void* data, size_t size)
 {
-    static auto real = realCall<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
-    return faultyStream("fread", real, data, size, n, fp);
+    static auto real = realCall<ssize_t (*)(int, void*, size_t)>("read");
+    return faultyTransfer("read", real, fd, data, size);
 }
 
-// What fread becomes with _FORTIFY_SOURCE.
-extern "C" size_t __fread_chk(void* data, size_t, size_t size, size_t n, FILE* fp)
+// What read becomes with _FORTIFY_SOURCE.
+extern "C" ssize_t __read_chk(int fd, void* data, size_t size, size_t)
 {
-    static auto real = realCall<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
-    return faultyStream("fread", real, data, size, n, fp);
-}
-
-extern "C" int fflush(FILE* fp)
-{
-    static auto real = realCall<int (*)(FILE*)>("fflush");
-    int err = fp ? faultFor("fflush", fileno(fp), nullptr) : 0;
-    if (!err)
-        return real(fp);
-    failStream(fp, err);
-    return EOF;
+    static auto real = realCall<ssize_t (*)(int, void*, size_t)>("read");
+    return faultyTransfer("read", real, fd, data, size);
 }
 
 extern "C" int fsync(int fd)
 {
     static auto real = realCall<int (*)(int)>("fsync");
-    int err = faultFor("fsync", fd, nullptr);
+    struct stat st;
+    bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    int err = faultFor(directory ? "fsync-dir" : "fsync", fd, nullptr);
+    if (!err && directory)
+        traceEvent("fsync-dir", fdPath(fd).c_str());
     if (!err)
         return real(fd);
     ++s_hits;
@@ -137,16 +153,16 @@ extern "C" int fsync(int fd)
 }
 
 // The file is really closed, as a close that reports an error still does.
-extern "C" int fclose(FILE* fp)
+extern "C" int close(int fd)
 {
-    static auto real = realCall<int (*)(FILE*)>("fclose");
-    int err = faultFor("fclose", fileno(fp), nullptr);
-    int result = real(fp);
+    static auto real = realCall<int (*)(int)>("close");
+    int err = faultFor("close", fd, nullptr);
+    int result = real(fd);
     if (!err)
         return result;
     ++s_hits;
     errno = err;
-    return EOF;
+    return -1;
 }
 
 static int faultyOpen(const char* real, const char* path, int flags, va_list args)
@@ -188,5 +204,8 @@ extern "C" int rename(const char* from, const char* to)
         errno = err;
         return -1;
     }
-    return real(from, to);
+    int result = real(from, to);
+    if (result == 0)
+        traceEvent("rename", to);
+    return result;
 }

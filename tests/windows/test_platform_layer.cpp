@@ -104,21 +104,34 @@ TEST_F(DriveT, CreateNewIsExclusiveAndWritesBytesUnchanged)
 {
     // Line ends and Ctrl-Z are what a text-mode stream would change.
     const std::string bytes("a\nb\r\nc\x1a" "d\0e", 10);
-    FILE* file = platformCreateNew("T:/neu.bin");
-    ASSERT_NE(nullptr, file);
-    EXPECT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), file));
+    PlatformFile file;
+    ASSERT_EQ(0, platformCreateNew("T:/neu.bin", &file));
+    EXPECT_EQ(0, platformWrite(file, bytes.data(), bytes.size()));
     EXPECT_EQ(0, platformFlushToMedium(file));
-    EXPECT_EQ(0, fclose(file));
+    EXPECT_EQ(0, platformClose(file));
     EXPECT_EQ(bytes, readFile("T:/neu.bin"));
 
+    PlatformFile again;
+    ASSERT_EQ(0, platformOpenRead("T:/neu.bin", &again));
+    char back[32];
+    EXPECT_EQ((int64_t)bytes.size(), platformRead(again, back, sizeof back));
+    EXPECT_EQ(0, platformRead(again, back, sizeof back)) << "then the end";
+    EXPECT_EQ(bytes, std::string(back, bytes.size()));
+    EXPECT_EQ(0, platformClose(again));
+
     errno = 0;
-    EXPECT_EQ(nullptr, platformCreateNew("T:/neu.bin"));
+    EXPECT_EQ(-1, platformCreateNew("T:/neu.bin", &file));
     EXPECT_EQ(EEXIST, errno) << "a taken name must say EEXIST, so that another one is tried";
     EXPECT_EQ(bytes, readFile("T:/neu.bin")) << "an existing file must be left alone";
 
     errno = 0;
-    EXPECT_EQ(nullptr, platformCreateNew("T:/fehlt/neu.bin"));
+    EXPECT_EQ(-1, platformCreateNew("T:/fehlt/neu.bin", &file));
     EXPECT_EQ(ENOENT, errno);
+    errno = 0;
+    EXPECT_EQ(-1, platformOpenRead("T:/fehlt.bin", &file));
+    EXPECT_EQ(ENOENT, errno);
+    EXPECT_EQ(0, platformRemove("T:/neu.bin"));
+    EXPECT_FALSE(pathExists("T:/neu.bin"));
 }
 
 TEST_F(DriveT, ReplaceFileReplacesAnExistingFile)
@@ -173,16 +186,17 @@ TEST_F(DriveT, AFullDriveIsSortedAsFull)
 {
     uint64_t freeClusters, totalClusters, bytesPerCluster;
     ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster));
-    FILE* file = platformCreateNew("T:/.voll");
-    ASSERT_NE(nullptr, file);
-    std::string chunk(65536, 'v');
+    PlatformFile file;
+    ASSERT_EQ(0, platformCreateNew("T:/.voll", &file));
+    // An odd size, so that the last write finds room for part of it only.
+    std::string chunk(65536 + 1000, 'v');
     int err = 0;
     for (uint64_t written = 0; err == 0 && written <= (freeClusters + 1) * bytesPerCluster;
          written += chunk.size())
-        if (fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size())
+        if (platformWrite(file, chunk.data(), chunk.size()) != 0)
             err = errno;
     if (err == 0 && platformFlushToMedium(file) != 0)
         err = errno;
-    fclose(file);
+    platformClose(file);
     EXPECT_EQ(kFaultFull, platformFileFault(err)) << "errno " << err;
 }
