@@ -7,13 +7,14 @@
 #include "normalize_path.h"
 #include "path_buffer.h"
 #include "platform.h"
-#include "run_control.h"
 #include "target_in_source.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+int g_abortRequested = 0;
 
 enum { kCopyBufferSize = 65536 };
 

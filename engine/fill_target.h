@@ -3,6 +3,10 @@
 
 #include "fill_view.h"
 
+// 1 once the start button was pressed during a run: every later pass drains.
+// Run control clears it when a run starts; nothing clears it when one ends.
+extern int g_abortRequested;
+
 // Works through the candidate list in random order, copying each picked file
 // into the target until the volume is below the minimum free space or an
 // abort is asked for; the rest is then taken off without copying. Says how

@@ -8,8 +8,6 @@
 
 #include <ctime>
 
-int g_abortRequested = 0;
-
 void runFill(FillView& view)
 {
     view.showRunStart();
