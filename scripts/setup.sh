@@ -8,6 +8,7 @@ packages=(
   libgtest-dev googletest
   xvfb xauth xdotool x11-xkb-utils x11-apps imagemagick libmagickcore-6.q16-6-extra
   strace exfatprogs exfat-fuse util-linux desktop-file-utils
+  lintian appstream libxml2-utils man-db groff-base locales file gzip
   g++-mingw-w64-x86-64 wine64 time
 )
 if [ "${1:-}" = "--run-only" ]; then

@@ -4,7 +4,8 @@
 # the SVG (a PNG left stale after an SVG edit would show an old picture).
 set -euo pipefail
 packaging=${1:?usage: desktop_files.sh PACKAGING_DIR}
-entry=$packaging/mp3-kalvorin.desktop
+# AppStream finds the entry by the component id, so the file carries it.
+entry=$packaging/io.github.kalvorin.Mp3Kalvorin.desktop
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 echo "validating $entry"
@@ -27,7 +28,7 @@ comment=$(sed -n 's/^Comment=//p' "$entry")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for size in 48 128; do
+for size in 16 32 48 128; do
   png=$packaging/mp3-kalvorin-$size.png
   echo "checking $png"
   [ "$(identify -format '%wx%h %[channels]' "$png")" = "${size}x$size srgba" ] ||

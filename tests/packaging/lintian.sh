@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# lintian finds no error and no warning in the .deb CPack makes from the
+# build tree: what Debian's archive would refuse or query is not there.
+set -euo pipefail
+build=${1:?usage: lintian.sh BUILD_DIR}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+echo "packaging $build"
+cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
+  fail "cpack failed: $(cat "$out/cpack.log")"
+debs=("$out"/*.deb)
+[ -f "${debs[0]}" ] || fail "cpack made no .deb"
+
+# lintian refuses to run as root unless told; CI and set-up run as root.
+as_root=()
+[ "$(id -u)" -ne 0 ] || as_root=(--allow-root)
+echo "running lintian on $(basename "${debs[0]}")"
+status=0
+lintian "${as_root[@]}" --fail-on error,warning --display-info "${debs[0]}" || status=$?
+[ "$status" -eq 0 ] || fail "lintian reports errors or warnings (exit $status)"
+echo "lintian ok"
