@@ -9,12 +9,13 @@
 #include <ctime>
 
 int g_abortRequested = 0;
+time_t (*g_runClock)(time_t*) = time;
 
 void runFill(FillView& view)
 {
     view.showRunStart();
     g_abortRequested = 0;
-    seedRandom15((unsigned)time(nullptr));
+    seedRandom15((unsigned)g_runClock(nullptr));
     emptyCandidates();
     view.showScanning();
     view.breathe();

@@ -3,8 +3,14 @@
 
 #include "fill_view.h"
 
+#include <ctime>
+
 // 1 once the start button was pressed during a run; cleared when a run starts.
 extern int g_abortRequested;
+
+// Where a run takes the second that seeds its picks; time() unless a test
+// needs to choose the second.
+extern time_t (*g_runClock)(time_t*);
 
 // Switches the view into run mode, scans every source line, fills the
 // target and returns the view to rest with how the fill ended.
