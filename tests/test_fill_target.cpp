@@ -2,7 +2,6 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
-#include "free_percent.h"
 #include "platform.h"
 #include "filler_ui.h"
 #include "run_control.h"
@@ -272,9 +271,8 @@ TEST_F(FillTest, MinimumEqualToMeasuredStillCopies)
         std::vector<std::string> copied;
         for (size_t k = 0; k < rec.seen.size(); ++k) {
             const WindowView& p = rec.seen[k];
-            bool copies = k < c.copies;
             EXPECT_EQ(100 - (int)std::min(k, c.copies), p.volumePct) << "pass " << k;
-            if (copies) {
+            if (k < c.copies) {
                 EXPECT_EQ("wird kopiert, " + std::to_string(k) + " von 6, Restkapazität auf Zielmedium: "
                               + std::to_string(100 - k) + "%",
                           p.status);

@@ -13,8 +13,8 @@
 #include <FL/Fl_File_Chooser.H>
 
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 // Last: its X11 macros would spoil the headers above.
 #include <FL/x.H>
