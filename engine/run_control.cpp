@@ -8,11 +8,13 @@
 
 #include <ctime>
 
+time_t (*g_runClock)(time_t*) = time;
+
 void runFill(FillView& view)
 {
     view.showRunStart();
     g_abortRequested = 0;
-    seedRandom15((unsigned)time(nullptr));
+    seedRandom15((unsigned)g_runClock(nullptr));
     emptyCandidates();
     view.showScanning();
     view.breathe();

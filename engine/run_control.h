@@ -3,6 +3,12 @@
 
 #include "fill_target.h"
 
+#include <ctime>
+
+// Where a run takes the second that seeds its picks; time() unless a test
+// needs to choose the second.
+extern time_t (*g_runClock)(time_t*);
+
 // Switches the view into run mode, scans every source line, fills the
 // target and returns the view to rest with how the fill ended.
 void runFill(FillView& view);

@@ -10,6 +10,11 @@ build=$root/build-windows
 started=$SECONDS
 
 skip() {
+  # CI's set-up installs all of it: there a skip means something broke.
+  if [ -n "${CI:-}" ]; then
+    echo "FAILED: Windows tests under Wine can't run although CI is set: $*" >&2
+    exit 1
+  fi
   echo "SKIPPED: Windows tests under Wine: $*"
   exit 0
 }

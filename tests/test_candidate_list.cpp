@@ -183,7 +183,10 @@ TEST_F(CandidateList, StaysSoundThroughScansTakeOffsAndEmptying)
     EXPECT_EQ(once, soundList("a new scan after emptying"));
 }
 
-TEST_F(CandidateList, EmptyingReleasesEveryEntry)
+// Whether the entries were freed only LeakSanitizer can tell, so that part
+// bites in the sanitizer build alone; both builds check that the list is
+// gone and that appending starts it afresh.
+TEST_F(CandidateList, EmptyingEndsTheListAndUnderLsanReleasesEveryEntry)
 {
     emptyCandidates();
     EXPECT_TRUE(soundList("emptying an empty list").empty());
@@ -192,10 +195,18 @@ TEST_F(CandidateList, EmptyingReleasesEveryEntry)
     takeOffCandidate(entryAt(1000));
     emptyCandidates();
     EXPECT_TRUE(soundList("after emptying").empty());
+    EXPECT_EQ(0, g_candidateCount);
+    EXPECT_EQ(nullptr, g_candidateHead);
+    EXPECT_EQ(nullptr, g_candidateTail);
     expectNoLeaks("after emptying 1999 entries");
 
     appendAll(numbered(2));
     EXPECT_EQ(numbered(2), soundList("appending after emptying"));
+    EXPECT_EQ(2, g_candidateCount);
+    ASSERT_NE(nullptr, g_candidateHead);
+    ASSERT_NE(nullptr, g_candidateTail);
+    EXPECT_STREQ("D:/Musik/lied0.mp3", g_candidateHead->path);
+    EXPECT_STREQ("D:/Musik/lied1.mp3", g_candidateTail->path);
 }
 
 } // namespace

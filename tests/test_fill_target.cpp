@@ -2,7 +2,6 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
-#include "free_percent.h"
 #include "platform.h"
 #include "filler_ui.h"
 #include "run_control.h"
@@ -20,6 +19,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <sys/statvfs.h>
 #include <vector>
 
 namespace {
@@ -226,23 +226,62 @@ TEST_F(FillTest, MinimumTextIsReadAsANumber)
     }
 }
 
+// A volume of 100 blocks of 4 KiB and files of one block each: every copy
+// lowers the gauge by exactly one point, so pass k reads 100 - k. The pass
+// that reads the minimum copies and the next one, one point below, drains; a
+// comparison off by one either way moves the last copy.
 TEST_F(FillTest, MinimumEqualToMeasuredStillCopies)
 {
-    writeFile(source / "a.mp3", "a");
-    int measured = freePercent(target.path().c_str());
-    ASSERT_LT(measured, 100) << "the build disk is empty; no minimum above the measure exists";
+    std::string volume = target / "stick";
+    TmpfsMount stick(volume, 400);
+    SKIP_UNLESS_MOUNTED(stick.failure());
+    struct statvfs vfs;
+    ASSERT_EQ(0, statvfs(volume.c_str(), &vfs));
+    ASSERT_EQ(4096u, vfs.f_frsize);
+    ASSERT_EQ(100u, vfs.f_blocks) << "the fixture needs one gauge point per block";
+    std::vector<std::pair<std::string, size_t>> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back({"Pop/lied" + std::to_string(i) + ".mp3", 4096});
+    g_ui->targetInput->value(volume.c_str());
+    rec.measureDir = volume;
+
     struct Case {
         int minimum;
         size_t copies;
-    } cases[] = {{measured, 1}, {measured + 1, 0}};
+    } cases[] = {
+        {101, 0}, // the first pass already reads one below
+        {100, 1},
+        {97, 4},  // 100, 99, 98 and 97 copy, 96 drains
+        {95, 6},  // the last pass meets the minimum exactly
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE("measured " + std::to_string(measured) + ", minimum " + std::to_string(c.minimum));
-        removeTree(target.path());
-        makeDirs(target.path());
-        ASSERT_EQ(0, scanSource(source.path().c_str()));
+        SCOPED_TRACE("minimum " + std::to_string(c.minimum));
+        removeTree(source.path());
+        for (const std::string& name : listDir(volume))
+            removeTree(volume + "/" + name);
+        ASSERT_EQ(100, volumePercent(volume)) << "the volume must start empty";
+        ASSERT_NO_FATAL_FAILURE(makeCandidates(files));
         g_ui->minFreeInput->value(std::to_string(c.minimum).c_str());
-        EXPECT_EQ(0, fill());
-        EXPECT_EQ(c.copies, listDir(target.path()).size());
+        rec.seen.clear();
+        int result = 1;
+        std::vector<std::string> picks = fillWithSeed(8, &result);
+
+        EXPECT_EQ(0, result);
+        ASSERT_EQ(files.size(), rec.seen.size());
+        std::vector<std::string> copied;
+        for (size_t k = 0; k < rec.seen.size(); ++k) {
+            const WindowView& p = rec.seen[k];
+            EXPECT_EQ(100 - (int)std::min(k, c.copies), p.volumePct) << "pass " << k;
+            if (k < c.copies) {
+                EXPECT_EQ("wird kopiert, " + std::to_string(k) + " von 6, Restkapazität auf Zielmedium: "
+                              + std::to_string(100 - k) + "%",
+                          p.status);
+                copied.push_back(numbered((int)k, baseName(picks[k])));
+            } else {
+                EXPECT_EQ("Zielmedium voll.", p.status) << "pass " << k;
+            }
+        }
+        EXPECT_EQ(sorted(copied), listDir(volume));
     }
 }
 
@@ -305,27 +344,12 @@ TEST_F(FillTest, EmptyListChangesNoTextAndReturnsZero)
     EXPECT_EQ(0.0f, g_ui->progressBar->maximum());
 }
 
-// Slashes pad an existing directory to any length: "dir////" is still dir.
-std::string padded(const std::string& dir, size_t length)
-{
-    return dir + std::string(length - dir.size(), '/');
-}
-
 TEST_F(FillTest, TargetFieldThatCannotBeUsedStopsBeforeTheFirstPass)
 {
     writeFile(source / "a.mp3", "a");
     writeFile(source / "b.mp3", "b");
     ASSERT_EQ(0, scanSource(source.path().c_str()));
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* status;
-    } cases[] = {
-        {"empty field", "", "Fehler: Kein Zielverzeichnis."},
-        {"260 bytes", padded(target.path(), 260), "Fehler: Zielpfad zu lang."},
-        {"far too long", padded(target.path(), 1000), "Fehler: Zielpfad zu lang."},
-    };
-    for (const Case& c : cases) {
+    for (const UnusableTarget& c : unusableTargets(target.path())) {
         SCOPED_TRACE(c.name);
         g_ui->targetInput->value(c.text.c_str());
         EXPECT_EQ(-1, fill());

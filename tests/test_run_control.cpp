@@ -199,16 +199,7 @@ TEST_F(RunTest, EmptySourceListEndsAtOnce)
 TEST_F(RunTest, TargetThatCannotBeUsedEndsTheRunWithItsError)
 {
     makeSources(2);
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* status;
-    } cases[] = {
-        {"empty field", "", "Fehler: Kein Zielverzeichnis."},
-        {"260 bytes", target.path() + std::string(260 - target.path().size(), '/'),
-         "Fehler: Zielpfad zu lang."},
-    };
-    for (const Case& c : cases) {
+    for (const UnusableTarget& c : unusableTargets(target.path())) {
         SCOPED_TRACE(c.name);
         rec.seen.clear();
         g_ui->targetInput->value(c.text.c_str());
@@ -243,6 +234,16 @@ TEST_F(RunTest, FinalStatusCountsPassedOverFiles)
     }
 }
 
+// The second every run of a test starts in.
+time_t g_testSecond = 0;
+
+time_t testClock(time_t* out)
+{
+    if (out)
+        *out = g_testSecond;
+    return g_testSecond;
+}
+
 TEST_F(RunTest, RunsStartedInTheSameSecondPickTheSameOrder)
 {
     makeSources(6);
@@ -251,23 +252,23 @@ TEST_F(RunTest, RunsStartedInTheSameSecondPickTheSameOrder)
     ASSERT_EQ(0, scanSource(source.path().c_str()));
     std::vector<std::string> scanned = candidatePaths();
     emptyCandidates();
+    const time_t second = 1767225600; // 2026-01-01 00:00:00 UTC
+    ASSERT_NE(predictPicks(scanned, (unsigned)second), predictPicks(scanned, (unsigned)second + 1))
+        << "the fixture needs two seconds whose orders differ";
+    g_runClock = testClock;
 
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::vector<std::string> orders[2];
-        time_t before = time(nullptr);
-        for (auto& order : orders) {
-            rec.seen.clear();
-            pressStart();
-            for (size_t c = 1; c < rec.seen.size(); ++c)
-                order.push_back(rec.seen[c].source);
-        }
-        if (time(nullptr) != before)
-            continue; // the clock ticked between the runs; try again
-        EXPECT_EQ(orders[0], orders[1]);
-        EXPECT_EQ(predictPicks(scanned, (unsigned)before), orders[0]);
-        return;
+    // Two runs in one second, then one in the next.
+    const time_t seconds[] = {second, second, second + 1};
+    for (time_t t : seconds) {
+        SCOPED_TRACE("run in second " + std::to_string((long long)t));
+        g_testSecond = t;
+        rec.seen.clear();
+        pressStart();
+        std::vector<std::string> order;
+        for (size_t c = 1; c < rec.seen.size(); ++c)
+            order.push_back(rec.seen[c].source);
+        EXPECT_EQ(predictPicks(scanned, (unsigned)t), order);
     }
-    FAIL() << "two short runs never fitted into one second";
 }
 
 TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)

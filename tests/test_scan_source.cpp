@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <set>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -241,26 +245,59 @@ TEST_F(ScanSource, SameSourceTwiceAppendsEveryFileTwice)
     EXPECT_EQ(10, g_candidateCount);
 }
 
-// Root reads any directory whatever its mode, so this needs an ordinary user.
+// Runs checks as an ordinary user: root reads any directory whatever its
+// mode. As root they run in a child that has become nobody; its failures
+// stay in the child, so it exits 1 on any and the parent fails on that.
+void runUnprivileged(const std::function<void()>& checks)
+{
+    if (geteuid() != 0) {
+        checks();
+        return;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nullptr, nobody) << "no user nobody to run as";
+    uid_t uid = nobody->pw_uid;
+    gid_t gid = nobody->pw_gid;
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_NE(-1, child) << "fork: " << strerror(errno);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
+            fprintf(stderr, "cannot become nobody: %s\n", strerror(errno));
+            _exit(2);
+        }
+        checks();
+        fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0)) << strerror(errno);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child running as nobody died of signal " << WTERMSIG(status);
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "the checks run as nobody failed (see above)";
+}
+
 TEST_F(ScanSource, UnreadableDirectoriesContributeNothing)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which ignores mode bits: unreadable directories "
-                        "can't be made";
-    writeFile(tmp / "a.mp3", "a");
-    writeFile(tmp / "gesperrt/f.mp3", "f");
-    writeFile(tmp / "nur-lesen/g.mp3", "g"); // names readable, status of entries not
-    writeFile(tmp / "z.mp3", "z");
-    ASSERT_EQ(0, chmod((tmp / "gesperrt").c_str(), 0));
-    ASSERT_EQ(0, chmod((tmp / "nur-lesen").c_str(), 0400));
+    // nobody works in the fixture's directory; /tmp and $TMPDIR let anyone through.
+    ASSERT_EQ(0, chmod(tmp.path().c_str(), 0777));
+    runUnprivileged([this] {
+        ASSERT_EQ(0, access(tmp.path().c_str(), W_OK | X_OK))
+            << tmp.path() << " is out of reach: " << strerror(errno);
+        writeFile(tmp / "a.mp3", "a");
+        writeFile(tmp / "gesperrt/f.mp3", "f");
+        writeFile(tmp / "nur-lesen/g.mp3", "g"); // names readable, status of entries not
+        writeFile(tmp / "z.mp3", "z");
+        ASSERT_EQ(0, chmod((tmp / "gesperrt").c_str(), 0));
+        ASSERT_EQ(0, chmod((tmp / "nur-lesen").c_str(), 0400));
 
-    EXPECT_EQ(-1, scan(tmp / "gesperrt"));
-    EXPECT_TRUE(candidates().empty()) << "mode 000 as the source";
-    EXPECT_EQ(0, scan(tmp / "nur-lesen"));
-    EXPECT_TRUE(candidates().empty()) << "mode 0400 as the source";
-    EXPECT_EQ(0, scan(tmp.path()));
-    EXPECT_EQ(sorted(under(tmp.path(), {"a.mp3", "z.mp3"})), sorted(candidates()))
-        << "siblings of unreadable directories must still be walked";
+        EXPECT_EQ(-1, scan(tmp / "gesperrt"));
+        EXPECT_TRUE(candidates().empty()) << "mode 000 as the source";
+        EXPECT_EQ(0, scan(tmp / "nur-lesen"));
+        EXPECT_TRUE(candidates().empty()) << "mode 0400 as the source";
+        EXPECT_EQ(0, scan(tmp.path()));
+        EXPECT_EQ(sorted(under(tmp.path(), {"a.mp3", "z.mp3"})), sorted(candidates()))
+            << "siblings of unreadable directories must still be walked";
+    });
 }
 
 TEST_F(ScanSource, PassesOverEntriesOfOtherKinds)

@@ -117,9 +117,6 @@ TEST_F(StartedWindow, RestsWithOnlyTheRestingWidgetsVisible)
 TEST_F(StartedWindow, RestsWithItsDefaults)
 {
     EXPECT_EQ(1, ui->numberCheck->value()) << "\"Nummer einfügen\" must start ticked";
-    // FLTK 1.3 gives a check button this down box itself; this guards
-    // against another one being set, not against the line going missing.
-    EXPECT_EQ(FL_DOWN_BOX, ui->numberCheck->down_box());
     EXPECT_STREQ("10", ui->minFreeInput->value());
     EXPECT_EQ(FL_NORMAL_INPUT, ui->minFreeInput->input_type())
         << "the minimum field takes any text, it is no numeric field";

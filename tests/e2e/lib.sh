@@ -37,7 +37,8 @@ fail() {
 
 # Runs the calling script again inside a mount namespace of its own (a user
 # namespace too when not root), so that the tmpfs it mounts vanishes with it.
-# Exits 77 (skipped) where no such namespace can be had.
+# Exits 77 (skipped) where no such namespace can be had; fails instead where
+# CI is set, since CI runs as root and a skip there means something broke.
 reexec_with_private_mounts() {
     [ -n "${E2E_PRIVATE_MOUNTS:-}" ] && return 0
     local how
@@ -48,6 +49,7 @@ reexec_with_private_mounts() {
             exec $how -- bash "$0" "$@"
         fi
     done
+    [ -z "${CI:-}" ] || fail "CI is set, and no private mount namespace can be had here"
     echo "[$E2E_NAME] SKIP: no private mount namespace here"
     exit 77
 }

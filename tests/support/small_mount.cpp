@@ -26,6 +26,12 @@ static std::string writeProcFile(const char* path, const std::string& text)
     return "";
 }
 
+bool skipsFailHere()
+{
+    const char* ci = getenv("CI");
+    return ci && *ci;
+}
+
 std::string enterPrivateMounts()
 {
     static std::string done = "not tried";

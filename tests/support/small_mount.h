@@ -34,10 +34,18 @@ private:
     std::string failure_;
 };
 
-// Skips the current test with the reason, when reason is not empty.
-#define SKIP_UNLESS_MOUNTED(reason_expr)                              \
-    do {                                                              \
-        std::string reason_ = (reason_expr);                          \
-        if (!reason_.empty())                                         \
-            GTEST_SKIP() << "no small file system here: " << reason_; \
+// True where a test that can't have its file system must fail instead of
+// skipping: CI sets CI, and its set-up installs all the tests need, so
+// there a skip can only mean something broke.
+bool skipsFailHere();
+
+// Skips the current test with the reason, when reason is not empty; fails
+// it instead where skipsFailHere().
+#define SKIP_UNLESS_MOUNTED(reason_expr)                                           \
+    do {                                                                           \
+        std::string reason_ = (reason_expr);                                       \
+        if (!reason_.empty() && skipsFailHere())                                   \
+            GTEST_FAIL() << "CI is set, and a small file system is missing: " << reason_; \
+        if (!reason_.empty())                                                      \
+            GTEST_SKIP() << "no small file system here: " << reason_;              \
     } while (0)

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 // Last: its X11 macros would spoil the headers above.
 #include <FL/x.H>
@@ -32,6 +33,7 @@ void StartedWindow::SetUp()
 void StartedWindow::TearDown()
 {
     g_dirChooser = fl_dir_chooser;
+    g_runClock = time;
     emptyCandidates();
     g_abortRequested = 0;
     if (!ui)
@@ -157,4 +159,18 @@ bool endedEarly(const FillOutcome& outcome)
 bool isCopyingStatus(const std::string& status)
 {
     return status.rfind("wird kopiert, ", 0) == 0;
+}
+
+std::string padded(const std::string& dir, size_t length)
+{
+    return dir + std::string(length - dir.size(), '/');
+}
+
+std::vector<UnusableTarget> unusableTargets(const std::string& dir)
+{
+    return {
+        {"empty field", "", "Fehler: Kein Zielverzeichnis."},
+        {"260 bytes", padded(dir, 260), "Fehler: Zielpfad zu lang."},
+        {"far too long", padded(dir, 1000), "Fehler: Zielpfad zu lang."},
+    };
 }

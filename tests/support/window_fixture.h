@@ -110,3 +110,15 @@ bool endedEarly(const FillOutcome& outcome);
 
 // True when the status of a pass is that of a copying pass.
 bool isCopyingStatus(const std::string& status);
+
+// Slashes pad an existing directory to any length: "dir////" is still dir.
+std::string padded(const std::string& dir, size_t length);
+
+// A target field no fill can use, and the status the run ends with.
+struct UnusableTarget {
+    const char* name;
+    std::string text;
+    const char* status;
+};
+// Every kind of such field; the long ones name the existing directory dir.
+std::vector<UnusableTarget> unusableTargets(const std::string& dir);
