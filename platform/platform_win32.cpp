@@ -77,9 +77,14 @@ static void setErrnoFromLastError()
 typedef wchar_t WidePath[kPathBufferSize];
 
 // UTF-8 to UTF-16. Returns 0, or -1 with errno: EINVAL for bytes that are
-// no UTF-8 (refused like any name the system refuses), ENAMETOOLONG.
+// no UTF-8 (refused like any name the system refuses), ENAMETOOLONG for a
+// path longer than a path buffer holds.
 static int widen(const char* path, wchar_t* wide)
 {
+    if (!memchr(path, '\0', kPathBufferSize)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kPathBufferSize) > 0)
         return 0;
     errno = GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EINVAL;
