@@ -428,12 +428,26 @@ int platformFlushDirectory(const char*)
     return 0;
 }
 
+// Replacing a file that another process has open is refused as access
+// denied, not as a sharing violation; a folder or a read-only file of that
+// name is refused the same way, for good.
+static bool destinationHeld(const wchar_t* to)
+{
+    DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED)
+        return heldByAnother();
+    DWORD attributes = GetFileAttributesW(to);
+    SetLastError(error);
+    return attributes != INVALID_FILE_ATTRIBUTES
+           && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
+
 static BOOL moveRetrying(const wchar_t* from, const wchar_t* to)
 {
     for (int pause = 0;; ++pause) {
         if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING))
             return TRUE;
-        if (pause == kRenamePauses || !heldByAnother())
+        if (pause == kRenamePauses || !destinationHeld(to))
             return FALSE;
         Sleep(kPauseMs);
     }

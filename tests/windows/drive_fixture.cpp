@@ -134,6 +134,28 @@ uint32_t attributesOf(const std::string& path)
     return GetFileAttributesW(wide(path).c_str());
 }
 
+bool isHidden(const std::string& path)
+{
+    uint32_t attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+HeldFile::HeldFile(const std::string& path, int ms)
+    : handle_(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+{
+    EXPECT_NE(INVALID_HANDLE_VALUE, handle_) << "can't hold " << path;
+    release_ = std::thread([this, ms] {
+        Sleep(ms);
+        CloseHandle(handle_);
+    });
+}
+
+HeldFile::~HeldFile()
+{
+    release_.join();
+}
+
 void writeFiller(const std::string& path, uint64_t size)
 {
     FILE* file = _wfopen(wide(path).c_str(), L"wb");

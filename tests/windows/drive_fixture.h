@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Free and total clusters of the volume at root (such as "T:\\"), straight
@@ -30,8 +31,22 @@ void removeTree(const std::string& path);
 bool pathExists(const std::string& path);
 // The file attributes of path, or INVALID_FILE_ATTRIBUTES.
 uint32_t attributesOf(const std::string& path);
+// True when path has the hidden attribute.
+bool isHidden(const std::string& path);
 // A file of size bytes that fills clusters on the medium (or fails the test).
 void writeFiller(const std::string& path, uint64_t size);
+
+// Holds path open without FILE_SHARE_DELETE, as a virus scanner or an
+// indexer may, and lets go of it after ms milliseconds from a second thread.
+class HeldFile {
+public:
+    HeldFile(const std::string& path, int ms);
+    ~HeldFile();
+
+private:
+    void* handle_;
+    std::thread release_;
+};
 
 // Every test on T: starts on an empty drive and leaves one: the script maps
 // a fresh tmpfs, and each test removes what it made.

@@ -94,11 +94,13 @@ TEST_F(DriveT, RelativeTextsMeasureTheVolumeTheyLeadTo)
             expectMeasures("T:\\", text);
         EXPECT_EQ(diskPercent("T:\\"), freePercent("/Musik/Neu"));
     }
-    // Back on the drive the tests were started from, "\" is that one.
-    expectMeasures(startRoot, "/Musik");
-    uint64_t freeT, totalT, freeUnits, totalUnits;
+    // Back on the drive the tests were started from, "\" is that one (the
+    // host's disk: its free space moves, its size does not).
+    uint64_t freeStart, totalStart, freeT, totalT, freeUnits, totalUnits;
+    ASSERT_TRUE(diskBytes(startRoot, &freeStart, &totalStart));
     ASSERT_TRUE(diskBytes("T:\\", &freeT, &totalT));
     ASSERT_EQ(0, platformVolumeUnits("/Musik", &freeUnits, &totalUnits));
+    EXPECT_EQ(totalStart, totalUnits) << "\"/Musik\" must measure " << startRoot;
     EXPECT_NE(totalT, totalUnits) << "the start drive must not be T:";
 }
 
