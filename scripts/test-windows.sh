@@ -79,6 +79,7 @@ export KALVORIN_U_BYTES=$(bytes "$build/drive-u")
 export KALVORIN_U_INNER_BYTES=$(bytes "$build/drive-u/Eingehängt")
 result=0
 "$wine" "$build/test_windows.exe" --gtest_brief=1 || result=$?
+"$wine" "$build/manifest_probe.exe" || result=1
 "$wineserver" -k 2>/dev/null || true
 exit $result
 EOF

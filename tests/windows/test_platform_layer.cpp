@@ -234,3 +234,10 @@ TEST_F(DriveT, ATemporaryFileHeldByAnotherIsWaitedForBriefly)
     EXPECT_EQ((std::vector<std::string>{".lang", "lied.mp3"}), listDir("T:/Ziel"));
 }
 
+
+// The layer must not lean on the window's manifest: this program has none,
+// so it runs under the ANSI code page, as on a German Windows (1252).
+TEST(PlatformLayer, TestsRunUnderAnAnsiCodePageOtherThanUtf8)
+{
+    EXPECT_NE((UINT)CP_UTF8, GetACP());
+}
