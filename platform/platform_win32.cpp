@@ -81,7 +81,7 @@ typedef wchar_t WidePath[kPathBufferSize];
 // path longer than a path buffer holds.
 static int widen(const char* path, wchar_t* wide)
 {
-    if (!memchr(path, '\0', kPathBufferSize)) {
+    if (strnlen(path, kPathBufferSize) == kPathBufferSize) {
         errno = ENAMETOOLONG;
         return -1;
     }

@@ -66,6 +66,11 @@ if [ ! -d "$WINEPREFIX/dosdevices" ]; then
   echo "   making the Wine prefix (once, some seconds)"
   "$wine" wineboot -i >/dev/null 2>&1
 fi
+# Wine hides every dot-name by itself, Windows does not: with this, a file
+# is hidden under Wine only by its attribute, as on Windows.
+if ! grep -q '"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg"; then
+  "$wine" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
+fi
 ln -sfn "$build/drive-t" "$WINEPREFIX/dosdevices/t:"
 ln -sfn "$build/drive-r" "$WINEPREFIX/dosdevices/r:"
 ln -sfn "$build/drive-u" "$WINEPREFIX/dosdevices/u:"

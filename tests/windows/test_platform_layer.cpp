@@ -206,6 +206,8 @@ TEST_F(DriveT, AFullDriveIsSortedAsFull)
 // half a second together, and the file that stays is hidden.
 TEST_F(DriveT, ATemporaryFileHeldByAnotherIsWaitedForBriefly)
 {
+    writeFile("T:/.punkt", "x");
+    ASSERT_FALSE(isHidden("T:/.punkt")) << "Wine must show dot-names, as Windows does";
     makeDirs("T:/Ziel");
     PlatformFile file;
     ASSERT_EQ(0, platformCreateNew("T:/Ziel/.kurz", &file));
@@ -240,4 +242,17 @@ TEST_F(DriveT, ATemporaryFileHeldByAnotherIsWaitedForBriefly)
 TEST(PlatformLayer, TestsRunUnderAnAnsiCodePageOtherThanUtf8)
 {
     EXPECT_NE((UINT)CP_UTF8, GetACP());
+}
+
+// A drive without a medium must answer with an error, not with a dialog.
+// (Wine starts programs with the dialogs off already; Windows does not.)
+TEST(PlatformLayer, StartUpTurnsTheCriticalErrorDialogsOff)
+{
+    const UINT dialogsOff = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    UINT before = SetErrorMode(0);
+    ASSERT_EQ(0u, GetErrorMode() & dialogsOff);
+    platformStartUp();
+    UINT after = GetErrorMode();
+    SetErrorMode(before);
+    EXPECT_EQ(dialogsOff, after & dialogsOff);
 }
