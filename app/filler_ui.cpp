@@ -1,6 +1,7 @@
 // filler_ui.cpp: building the main window, and the buttons' way to their handlers.
 #include "filler_ui.h"
 
+#include "platform.h"
 #include "source_target.h"
 
 FillerUi* g_ui = nullptr;
@@ -60,6 +61,7 @@ void FillerUi::cbStartAbort(Fl_Widget* button, void* data)
 
 FillerUi* startUp()
 {
+    platformStartUp();
     initRememberedDirs();
     g_ui = new FillerUi;
     g_ui->sourceBrowser->type(FL_MULTI_BROWSER);

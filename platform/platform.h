@@ -31,11 +31,9 @@ int platformCloseDir(PlatformDir* dir);           // 0, or -1
 // call, made relative to the open listing where the platform allows.
 int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id);
 
-// Free and total allocation units of the volume the target text stands
-// for. Windows asks about its drive root: everything before the first '/',
-// then '\' ("E:/Musik" gives "E:\"). Linux measures the volume holding the
-// text's own folder, or the nearest existing parent of it. Returns 0, or -1
-// when it can't be measured.
+// Free and total allocation units (bytes on Windows) of the volume that holds
+// the target text's own folder, or the nearest existing parent of it. Returns
+// 0, or -1 when it can't be measured.
 int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits);
 
 // An open file of a copy: a descriptor on Linux, a handle on Windows. It is
@@ -82,3 +80,7 @@ FileFault platformFileFault(int err);
 void seedRandom15(unsigned seed);
 // The next value, evenly over 0 to 32767; one a pass.
 int drawRandom15();
+
+// Once at start-up, before any file is touched: Windows then reports a drive
+// without a medium as an error instead of showing a dialog. Nothing elsewhere.
+void platformStartUp();

@@ -245,3 +245,8 @@ int drawRandom15()
     return (int)((unsigned long long)rand() / ((RAND_MAX + 1ull) / 32768));
 }
 #endif
+
+// Linux shows no dialogs of its own for a missing medium.
+void platformStartUp()
+{
+}

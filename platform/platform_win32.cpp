@@ -1,4 +1,4 @@
-// platform_win32.cpp: the platform layer on Windows (narrow-character Win32 and msvcrt calls).
+// platform_win32.cpp: the platform layer on Windows (the UTF-16 Win32 calls; UTF-8 above it).
 #include "platform.h"
 
 #include "path_buffer.h"
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <cwchar>
 #include <sys/stat.h>
 
 // Missing from mingw's winerror.h.
@@ -71,11 +72,42 @@ static void setErrnoFromLastError()
     errno = errnoFromWin32(GetLastError());
 }
 
-// What path names: the plain status call, which follows links.
+// A path as the W calls take it. A 259-byte UTF-8 path has at most 259
+// UTF-16 units, so the buffer holds whatever fits a path buffer.
+typedef wchar_t WidePath[kPathBufferSize];
+
+// UTF-8 to UTF-16. Returns 0, or -1 with errno: EINVAL for bytes that are
+// no UTF-8 (refused like any name the system refuses), ENAMETOOLONG for a
+// path longer than a path buffer holds.
+static int widen(const char* path, wchar_t* wide)
+{
+    if (strnlen(path, kPathBufferSize) == kPathBufferSize) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kPathBufferSize) > 0)
+        return 0;
+    errno = GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EINVAL;
+    return -1;
+}
+
+// UTF-16 to UTF-8 into a path buffer. Returns 0, or -1 when the name holds
+// no valid UTF-16 or its UTF-8 form does not fit.
+static int narrow(const wchar_t* wide, char* path)
+{
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, path, kPathBufferSize,
+                            nullptr, nullptr) > 0)
+        return 0;
+    path[0] = '\0';
+    return -1;
+}
+
+// What path names, following links: the wide form of the status call.
 static int pathKind(const char* path)
 {
+    WidePath wide;
     struct _stati64 st;
-    if (_stati64(path, &st) != 0)
+    if (widen(path, wide) != 0 || _wstati64(wide, &st) != 0)
         return kPathMissing;
     if ((st.st_mode & _S_IFMT) == _S_IFDIR)
         return kPathDirectory;
@@ -92,12 +124,15 @@ int platformFileId(const char* path, FileId* id)
     id->volume = 0;
     id->index = 0;
     id->known = 0;
+    WidePath wide;
+    if (widen(path, wide) != 0)
+        return -1;
     // Backup semantics let directories be opened too; no data access is asked.
-    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES,
+    HANDLE handle = CreateFileW(wide, FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? -1 : 0;
+        return GetFileAttributesW(wide) == INVALID_FILE_ATTRIBUTES ? -1 : 0;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(handle, &info)) {
         id->volume = info.dwVolumeSerialNumber;
@@ -116,8 +151,9 @@ int platformSameFile(const FileId* a, const FileId* b)
 
 struct PlatformDir {
     HANDLE find;
-    WIN32_FIND_DATAA data;
+    WIN32_FIND_DATAW data;
     bool pending;  // data holds an entry not handed out yet
+    char name[kPathBufferSize];  // the entry handed out last, in UTF-8
     char path[kPathBufferSize];  // the listed folder, for the entries' status
 };
 
@@ -128,20 +164,22 @@ struct PlatformDir {
 PlatformDir* platformOpenDir(const char* path)
 {
     char pattern[kPathBufferSize];
-    if (path[0] == '\0' || formatPath(pattern, "%s/*", path) != 0)
+    WidePath widePattern, widePath;
+    if (path[0] == '\0' || formatPath(pattern, "%s/*", path) != 0 || widen(pattern, widePattern) != 0
+        || widen(path, widePath) != 0)
         return nullptr;
     PlatformDir* dir = new (std::nothrow) PlatformDir;
     if (!dir)
         return nullptr;
     copyPath(dir->path, path);
-    dir->find = FindFirstFileA(pattern, &dir->data);
+    dir->find = FindFirstFileW(widePattern, &dir->data);
     dir->pending = dir->find != INVALID_HANDLE_VALUE;
     if (dir->pending)
         return dir;
     // A drive root holds no "." or "..": when empty, the search finds nothing
     // at all, which is an empty listing and not a failure.
     DWORD error = GetLastError();
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(widePath);
     if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES
         && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return dir;
@@ -149,14 +187,19 @@ PlatformDir* platformOpenDir(const char* path)
     return nullptr;
 }
 
+// A name whose UTF-8 form does not fit a path buffer is passed by: no path
+// formed from it would fit either.
 const char* platformReadDir(PlatformDir* dir)
 {
-    if (!dir->pending) {
-        if (dir->find == INVALID_HANDLE_VALUE || !FindNextFileA(dir->find, &dir->data))
-            return nullptr;
+    for (;;) {
+        if (!dir->pending) {
+            if (dir->find == INVALID_HANDLE_VALUE || !FindNextFileW(dir->find, &dir->data))
+                return nullptr;
+        }
+        dir->pending = false;
+        if (narrow(dir->data.cFileName, dir->name) == 0)
+            return dir->name;
     }
-    dir->pending = false;
-    return dir->data.cFileName;
 }
 
 // Windows has no status call relative to an open listing: the entry's full
@@ -180,24 +223,73 @@ int platformCloseDir(PlatformDir* dir)
     return closed ? 0 : -1;
 }
 
-// The drive root of the text: everything before its first '/', then '\'.
+// Room for a full path of up to 259 units, a trailing '\' and the zero.
+enum { kWideFullSize = kPathBufferSize + 1 };
+
+// The absolute form of the target text, with '\' throughout and at its end:
+// "T:Ziel" is taken in T's current folder, "\\?\" forms lose their prefix.
+// Returns 0, or -1.
+static int fullTargetPath(const char* targetText, wchar_t* full)
+{
+    WidePath wide;
+    if (targetText[0] == '\0' || widen(targetText, wide) != 0)
+        return -1;
+    for (wchar_t* c = wide; *c; ++c)
+        if (*c == L'/')
+            *c = L'\\';
+    const wchar_t* plain = wide;
+    if (wcsncmp(wide, L"\\\\?\\UNC\\", 8) == 0) {
+        wide[6] = L'\\';  // "\\?\UNC\server" becomes "\\server"
+        plain = wide + 6;
+    } else if (wcsncmp(wide, L"\\\\?\\", 4) == 0) {
+        plain = wide + 4;
+    }
+    DWORD length = GetFullPathNameW(plain, kWideFullSize - 1, full, nullptr);
+    if (length == 0 || length >= kWideFullSize - 1)
+        return -1;
+    if (full[length - 1] != L'\\')
+        wcscpy(full + length, L"\\");
+    return 0;
+}
+
+// The length of the root of a full path: "T:\" or "\\server\share\";
+// 0 when it has none.
+static size_t rootLength(const wchar_t* full)
+{
+    if (full[0] && full[1] == L':' && full[2] == L'\\')
+        return 3;
+    if (full[0] != L'\\' || full[1] != L'\\' || full[2] == L'\\')
+        return 0;
+    const wchar_t* server = wcschr(full + 2, L'\\');
+    const wchar_t* share = server ? wcschr(server + 1, L'\\') : nullptr;
+    return share && share > server + 1 ? (size_t)(share - full) + 1 : 0;
+}
+
+// The volume that holds the target folder, or the nearest existing parent of
+// it, in bytes: free to this user, and in all. A text that leads to no
+// existing folder (an unmapped drive, an unknown server) can't be measured.
 int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits)
 {
-    char rootText[kPathBufferSize];
-    if (copyPath(rootText, targetText) != 0)
+    wchar_t full[kWideFullSize];
+    if (fullTargetPath(targetText, full) != 0)
         return -1;
-    char* slash = strchr(rootText, '/');
-    if (!slash)
+    size_t root = rootLength(full);
+    if (root == 0)
         return -1;
-    slash[0] = '\\';
-    slash[1] = '\0';
-    DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
-    if (!GetDiskFreeSpaceA(rootText, &sectorsPerCluster, &bytesPerSector, &freeClusters,
-                           &totalClusters))
-        return -1;
-    *freeUnits = freeClusters;
-    *totalUnits = totalClusters;
-    return 0;
+    for (;;) {
+        ULARGE_INTEGER available, total;
+        if (GetDiskFreeSpaceExW(full, &available, &total, nullptr)) {
+            *freeUnits = available.QuadPart;
+            *totalUnits = total.QuadPart;
+            return 0;
+        }
+        size_t length = wcslen(full);
+        if (length <= root)
+            return -1;
+        // "T:\Ziel\Neu\" becomes "T:\Ziel\".
+        full[length - 1] = L'\0';
+        wcsrchr(full, L'\\')[1] = L'\0';
+    }
 }
 
 // Every step of a copy goes through Win32 itself, so that its errors are
@@ -214,16 +306,37 @@ static int fromHandle(HANDLE handle, PlatformFile* file)
 
 int platformOpenRead(const char* path, PlatformFile* file)
 {
-    return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    WidePath wide;
+    file->handle = (intptr_t)INVALID_HANDLE_VALUE;
+    if (widen(path, wide) != 0)
+        return -1;
+    return fromHandle(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
                       file);
 }
 
-// CREATE_NEW is the exclusive create.
+// The last part of path: what follows its last '/' or '\'.
+static const char* baseName(const char* path)
+{
+    const char* base = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '/' || *c == '\\')
+            base = c + 1;
+    return base;
+}
+
+// CREATE_NEW is the exclusive create. A dot-name, hidden by convention on
+// Linux, gets the hidden attribute: a temporary file that can't be removed
+// stays out of sight.
 int platformCreateNew(const char* path, PlatformFile* file)
 {
-    return fromHandle(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
+    WidePath wide;
+    file->handle = (intptr_t)INVALID_HANDLE_VALUE;
+    if (widen(path, wide) != 0)
+        return -1;
+    DWORD attributes = baseName(path)[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
+    return fromHandle(CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  CREATE_NEW, attributes, nullptr),
                       file);
 }
 
@@ -274,28 +387,122 @@ int platformClose(PlatformFile file)
     return -1;
 }
 
+// A virus scanner or an indexer opens a fresh file for a moment, and while
+// it holds it the file can't be renamed or removed. Such a call is tried
+// again after short pauses: 0.3 s for the rename, 0.2 s for the removal.
+enum { kPauseMs = 50, kRenamePauses = 6, kRemovePauses = 4 };
+
+static bool heldByAnother()
+{
+    DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+static BOOL deleteRetrying(const wchar_t* path)
+{
+    for (int pause = 0;; ++pause) {
+        if (DeleteFileW(path))
+            return TRUE;
+        if (pause == kRemovePauses || !heldByAnother())
+            return FALSE;
+        Sleep(kPauseMs);
+    }
+}
+
 int platformRemove(const char* path)
 {
-    if (DeleteFileA(path))
+    WidePath wide;
+    if (widen(path, wide) != 0)
+        return -1;
+    if (deleteRetrying(wide))
         return 0;
     setErrnoFromLastError();
     return -1;
 }
 
-// rename() does not replace an existing file on Windows; MoveFileEx does,
-// and with write-through it returns only once the move is on the medium.
-// The rename is made with write-through, so the directory needs no flush of its own.
+// A rename within one volume is not made durable by MOVEFILE_WRITE_THROUGH
+// (that waits only for a copy across volumes), and Windows has no flush of a
+// folder: the file was flushed before its rename, and that is what can be done.
 int platformFlushDirectory(const char*)
 {
     return 0;
 }
 
+// Replacing a file that another process has open is refused as access
+// denied, not as a sharing violation; a folder or a read-only file of that
+// name is refused the same way, for good.
+static bool destinationHeld(const wchar_t* to)
+{
+    DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED)
+        return heldByAnother();
+    DWORD attributes = GetFileAttributesW(to);
+    SetLastError(error);
+    return attributes != INVALID_FILE_ATTRIBUTES
+           && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
+
+static BOOL moveRetrying(const wchar_t* from, const wchar_t* to)
+{
+    for (int pause = 0;; ++pause) {
+        if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING))
+            return TRUE;
+        if (pause == kRenamePauses || !destinationHeld(to))
+            return FALSE;
+        Sleep(kPauseMs);
+    }
+}
+
+// MoveFileEx refuses to replace a read-only file, which rename() on Linux
+// replaces: its attribute is cleared and the move tried once more (and put
+// back if that fails too). The engine asks to replace only where it may.
+static BOOL replaceReadOnly(const wchar_t* from, const wchar_t* to)
+{
+    DWORD attributes = GetFileAttributesW(to);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        || !(attributes & FILE_ATTRIBUTE_READONLY)
+        || !SetFileAttributesW(to, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (moveRetrying(from, to))
+        return TRUE;
+    DWORD error = GetLastError();
+    SetFileAttributesW(to, attributes);
+    SetLastError(error);
+    return FALSE;
+}
+
+// The file was made hidden as a dot-name; under its real name it is shown.
+static void showUnderRealName(const char* to, const wchar_t* wideTo)
+{
+    if (baseName(to)[0] == '.')
+        return;
+    DWORD attributes = GetFileAttributesW(wideTo);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
+        SetFileAttributesW(wideTo, attributes & ~FILE_ATTRIBUTE_HIDDEN);
+}
+
+// rename() does not replace an existing file on Windows; MoveFileEx does.
 int platformReplaceFile(const char* from, const char* to)
 {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    WidePath wideFrom, wideTo;
+    if (widen(from, wideFrom) != 0 || widen(to, wideTo) != 0)
+        return -1;
+    if (moveRetrying(wideFrom, wideTo)
+        || (GetLastError() == ERROR_ACCESS_DENIED && replaceReadOnly(wideFrom, wideTo))) {
+        showUnderRealName(to, wideTo);
         return 0;
+    }
     setErrnoFromLastError();
     return -1;
+}
+
+// Without this, a card reader without a card or a stick pulled in the middle
+// of a run brings up a system dialog that blocks the program until answered.
+void platformStartUp()
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
 // mingw has no EDQUOT: where the layer makes the call itself, a quota

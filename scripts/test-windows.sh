@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the platform layer and the FLTK-free engine for Windows with
 # mingw-w64 and runs their tests under Wine, on a small tmpfs mapped as drive
-# T: (and a read-only one as R:). Where the cross compiler, Wine or a tmpfs
-# can't be had it prints "SKIPPED: ..." and exits 0; a failing test exits 1.
+# T: (also reachable as the share \\kalvorin\stick), a read-only one as R:,
+# and U:, a tmpfs with a second one mounted in its folder "Eingehängt". Where
+# the cross compiler, Wine or a tmpfs can't be had it prints "SKIPPED: ..."
+# and exits 0; a failing test exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -39,7 +41,7 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   ns=(unshare --user --map-current-user --keep-caps --mount)
 fi
-mkdir -p "$build/drive-t" "$build/drive-r"
+mkdir -p "$build/drive-t" "$build/drive-r" "$build/drive-u"
 "${ns[@]}" mount -t tmpfs -o size=64k tmpfs "$build/drive-t" 2>/dev/null ||
   skip "no tmpfs can be mounted here (needs root or user namespaces)"
 
@@ -60,18 +62,34 @@ status=0
 set -euo pipefail
 mount -t tmpfs -o size=8m tmpfs "$build/drive-t"
 mount -t tmpfs -o ro,size=1m tmpfs "$build/drive-r"
+mount -t tmpfs -o size=4m tmpfs "$build/drive-u"
+mkdir "$build/drive-u/Eingehängt"
+mount -t tmpfs -o size=2m tmpfs "$build/drive-u/Eingehängt"
 # A server left from an earlier run would see that run's mounts, not these.
 "$wineserver" -k 2>/dev/null || true
 if [ ! -d "$WINEPREFIX/dosdevices" ]; then
   echo "   making the Wine prefix (once, some seconds)"
   "$wine" wineboot -i >/dev/null 2>&1
 fi
+# Wine hides every dot-name by itself, Windows does not: with this, a file
+# is hidden under Wine only by its attribute, as on Windows.
+if ! grep -q '"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg"; then
+  "$wine" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
+fi
 ln -sfn "$build/drive-t" "$WINEPREFIX/dosdevices/t:"
 ln -sfn "$build/drive-r" "$WINEPREFIX/dosdevices/r:"
+ln -sfn "$build/drive-u" "$WINEPREFIX/dosdevices/u:"
+# Wine maps \\server\share to dosdevices/unc/server/share.
+mkdir -p "$WINEPREFIX/dosdevices/unc/kalvorin"
+ln -sfn "$build/drive-t" "$WINEPREFIX/dosdevices/unc/kalvorin/stick"
 rm -f "$WINEPREFIX/dosdevices/q:"   # the tests need one letter that is not mapped
-export KALVORIN_T_BYTES=$(stat -f -c '%S %b' "$build/drive-t" | awk '{ print $1 * $2 }')
+bytes() { stat -f -c '%S %b' "$1" | awk '{ print $1 * $2 }'; }
+export KALVORIN_T_BYTES=$(bytes "$build/drive-t")
+export KALVORIN_U_BYTES=$(bytes "$build/drive-u")
+export KALVORIN_U_INNER_BYTES=$(bytes "$build/drive-u/Eingehängt")
 result=0
 "$wine" "$build/test_windows.exe" --gtest_brief=1 || result=$?
+"$wine" "$build/manifest_probe.exe" || result=1
 "$wineserver" -k 2>/dev/null || true
 exit $result
 EOF

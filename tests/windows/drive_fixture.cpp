@@ -28,11 +28,30 @@ int diskPercent(const char* root)
     return (int)(freeClusters * 100 / totalClusters);
 }
 
+std::wstring wide(const std::string& utf8)
+{
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, nullptr, 0);
+    EXPECT_GT(units, 0) << "no UTF-8: " << utf8;
+    std::wstring text(units > 0 ? units : 1, L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, &text[0], units);
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
+static std::string utf8(const std::wstring& text)
+{
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(bytes > 0 ? bytes : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], bytes, nullptr, nullptr);
+    out.resize(strlen(out.c_str()));
+    return out;
+}
+
 void makeDirs(const std::string& path)
 {
     for (size_t i = 3; i <= path.size(); ++i)
         if (i == path.size() || path[i] == '/' || path[i] == '\\')
-            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+            CreateDirectoryW(wide(path.substr(0, i)).c_str(), nullptr);
 }
 
 void writeFile(const std::string& path, const std::string& content)
@@ -40,7 +59,7 @@ void writeFile(const std::string& path, const std::string& content)
     size_t slash = path.find_last_of("/\\");
     if (slash != std::string::npos && slash > 2)
         makeDirs(path.substr(0, slash));
-    FILE* file = fopen(path.c_str(), "wb");
+    FILE* file = _wfopen(wide(path).c_str(), L"wb");
     ASSERT_NE(nullptr, file) << "can't create " << path;
     size_t written = fwrite(content.data(), 1, content.size(), file);
     int closed = fclose(file);
@@ -49,7 +68,7 @@ void writeFile(const std::string& path, const std::string& content)
 
 std::string readFile(const std::string& path)
 {
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = _wfopen(wide(path).c_str(), L"rb");
     if (!file) {
         ADD_FAILURE() << "can't read " << path;
         return "";
@@ -63,46 +82,83 @@ std::string readFile(const std::string& path)
     return content;
 }
 
-std::vector<std::string> listDir(const std::string& dir)
+std::vector<std::wstring> listDirWide(const std::wstring& dir)
 {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((dir + "/*").c_str(), &data);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((dir + L"/*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return names;
     do {
-        std::string name = data.cFileName;
-        if (name != "." && name != "..")
+        std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..")
             names.push_back(name);
-    } while (FindNextFileA(find, &data));
+    } while (FindNextFileW(find, &data));
     FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> listDir(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const std::wstring& name : listDirWide(wide(dir)))
+        names.push_back(utf8(name));
     std::sort(names.begin(), names.end());
     return names;
 }
 
 void removeTree(const std::string& path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    std::wstring widePath = wide(path);
+    DWORD attributes = GetFileAttributesW(widePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(widePath.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         for (const std::string& name : listDir(path))
             removeTree(path + "/" + name);
-        RemoveDirectoryA(path.c_str());
+        RemoveDirectoryW(widePath.c_str());
     } else {
-        DeleteFileA(path.c_str());
+        DeleteFileW(widePath.c_str());
     }
 }
 
 bool pathExists(const std::string& path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return attributesOf(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+uint32_t attributesOf(const std::string& path)
+{
+    return GetFileAttributesW(wide(path).c_str());
+}
+
+bool isHidden(const std::string& path)
+{
+    uint32_t attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+HeldFile::HeldFile(const std::string& path, int ms)
+    : handle_(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+{
+    EXPECT_NE(INVALID_HANDLE_VALUE, handle_) << "can't hold " << path;
+    release_ = std::thread([this, ms] {
+        Sleep(ms);
+        CloseHandle(handle_);
+    });
+}
+
+HeldFile::~HeldFile()
+{
+    release_.join();
 }
 
 void writeFiller(const std::string& path, uint64_t size)
 {
-    FILE* file = fopen(path.c_str(), "wb");
+    FILE* file = _wfopen(wide(path).c_str(), L"wb");
     ASSERT_NE(nullptr, file) << "can't create " << path;
     static const std::string chunk(65536, 'f');
     bool ok = true;

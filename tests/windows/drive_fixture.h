@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Free and total clusters of the volume at root (such as "T:\\"), straight
@@ -14,6 +15,9 @@ bool diskClusters(const char* root, uint64_t* freeClusters, uint64_t* totalClust
 // floor(free * 100 / total) of root, or -1 when it can't be measured.
 int diskPercent(const char* root);
 
+// The helpers below take UTF-8 paths and make the W calls with them, so that
+// any name can be made and read back whatever the ANSI code page.
+std::wstring wide(const std::string& utf8);
 // Writes content to path in binary, creating missing parent directories.
 void writeFile(const std::string& path, const std::string& content);
 // The whole content of path; fails the current test if it can't be read.
@@ -21,10 +25,28 @@ std::string readFile(const std::string& path);
 void makeDirs(const std::string& path);
 // The names in dir (no "." and ".."), sorted; dot-names included.
 std::vector<std::string> listDir(const std::string& dir);
+// The same in UTF-16, as the file system holds them.
+std::vector<std::wstring> listDirWide(const std::wstring& dir);
 void removeTree(const std::string& path);
 bool pathExists(const std::string& path);
+// The file attributes of path, or INVALID_FILE_ATTRIBUTES.
+uint32_t attributesOf(const std::string& path);
+// True when path has the hidden attribute.
+bool isHidden(const std::string& path);
 // A file of size bytes that fills clusters on the medium (or fails the test).
 void writeFiller(const std::string& path, uint64_t size);
+
+// Holds path open without FILE_SHARE_DELETE, as a virus scanner or an
+// indexer may, and lets go of it after ms milliseconds from a second thread.
+class HeldFile {
+public:
+    HeldFile(const std::string& path, int ms);
+    ~HeldFile();
+
+private:
+    void* handle_;
+    std::thread release_;
+};
 
 // Every test on T: starts on an empty drive and leaves one: the script maps
 // a fresh tmpfs, and each test removes what it made.

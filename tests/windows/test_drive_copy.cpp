@@ -1,4 +1,4 @@
-// test_drive_copy.cpp: the safe copy of one file on a Windows drive.
+// test_drive_copy.cpp: the safe copy of one file on a Windows drive, also when Windows holds on to a file.
 #include "drive_fixture.h"
 
 #include "copy_one_file.h"
@@ -124,4 +124,43 @@ TEST_F(DriveT, CopyToAReadOnlyDriveCannotCreate)
     EXPECT_EQ(kCopyCreateError, copy("T:/Musik/lied.mp3", "R:/lied.mp3", "R:", false, &err));
     EXPECT_TRUE(err == EROFS || err == EACCES) << "errno " << err;
     EXPECT_TRUE(listDir("R:").empty());
+}
+
+// The destination held by another: the copy waits for it briefly, and else
+// is passed over with the old file whole and no temporary file left.
+TEST_F(DriveT, CopyOntoADestinationHeldByAnother)
+{
+    const std::string content = awkwardBytes(2 * kBufferSize + 7);
+    writeFile("T:/Musik/lied.mp3", content);
+    writeFile("T:/Ziel/lied.mp3", "alte Fassung");
+    int err;
+    {
+        HeldFile held("T:/Ziel/lied.mp3", 100);
+        EXPECT_EQ(kCopyDone, copy("T:/Musik/lied.mp3", "T:/Ziel/lied.mp3", "T:/Ziel", false, &err))
+            << "errno " << err;
+    }
+    EXPECT_TRUE(readFile("T:/Ziel/lied.mp3") == content) << "the copy must be whole";
+
+    writeFile("T:/Ziel/lied.mp3", "alte Fassung");
+    HeldFile held("T:/Ziel/lied.mp3", 1500);
+    EXPECT_EQ(kCopyPassedOver, copy("T:/Musik/lied.mp3", "T:/Ziel/lied.mp3", "T:/Ziel", false, &err));
+    EXPECT_EQ("alte Fassung", readFile("T:/Ziel/lied.mp3"));
+    EXPECT_EQ(std::vector<std::string>{"lied.mp3"}, listDir("T:/Ziel"))
+        << "no temporary file may be left";
+}
+
+// Windows refuses to rename onto a read-only file; Linux replaces it.
+TEST_F(DriveT, CopyReplacesAReadOnlyDestination)
+{
+    const std::string content = awkwardBytes(kBufferSize + 5);
+    writeFile("T:/Musik/lied.mp3", content);
+    writeFile("T:/Ziel/lied.mp3", "alte Fassung");
+    ASSERT_TRUE(SetFileAttributesW(wide("T:/Ziel/lied.mp3").c_str(), FILE_ATTRIBUTE_READONLY));
+    int err;
+    EXPECT_EQ(kCopyDone, copy("T:/Musik/lied.mp3", "T:/Ziel/lied.mp3", "T:/Ziel", false, &err))
+        << "errno " << err;
+    EXPECT_TRUE(readFile("T:/Ziel/lied.mp3") == content) << "the copy must be whole";
+    EXPECT_EQ(std::vector<std::string>{"lied.mp3"}, listDir("T:/Ziel"));
+    uint32_t attributes = attributesOf("T:/Ziel/lied.mp3");
+    EXPECT_FALSE(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY)) << attributes;
 }

@@ -1,5 +1,6 @@
 // test_drive_fill.cpp: whole fills and runs on a Windows drive, through the
-// engine's own loop and run control with a view that has no window.
+// engine's own loop and run control with a view that has no window; each in
+// plain folders and in folders with umlauts.
 #include "drive_fixture.h"
 
 #include "candidate_list.h"
@@ -20,23 +21,33 @@ namespace {
 
 // Sources on C: (the Wine prefix, on the host's disk), so that all of the
 // small drive T: is there for the copies.
-const std::string kSources = "C:/kalvorin-quellen";
+struct Folders {
+    const char* label;
+    const char* sources;
+    const char* target;
+};
+const Folders kFolders[] = {
+    {"plain", "C:/kalvorin-quellen", "T:/Ziel"},
+    {"umlauts", "C:/Musik von Jürgen für Ärger", "T:/Lieder für Ärger"},
+};
 
-class DriveFill : public DriveT {
+class DriveFill : public DriveT, public ::testing::WithParamInterface<Folders> {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DriveT::SetUp());
-        removeTree(kSources);
-        makeDirs("T:/Ziel");
-        view.target = "T:/Ziel";
-        view.sources = {kSources};
+        sources = GetParam().sources;
+        target = GetParam().target;
+        removeTree(sources);
+        makeDirs(target);
+        view.target = target;
+        view.sources = {sources};
     }
     void TearDown() override
     {
         emptyCandidates();
         g_abortRequested = 0;
-        removeTree(kSources);
+        removeTree(sources);
         DriveT::TearDown();
     }
     // count files lied00.mp3 ... of size bytes each (the last byte tells them
@@ -48,10 +59,10 @@ protected:
             std::string content(size, (char)('A' + i % 26));
             content += (char)i;
             sourceNames.push_back((i % 3 ? "" : "Alt/") + name);
-            writeFile(kSources + "/" + sourceNames.back(), content);
+            writeFile(sources + "/" + sourceNames.back(), content);
         }
         if (scan) {
-            ASSERT_EQ(0, scanSource(kSources.c_str()));
+            ASSERT_EQ(0, scanSource(sources.c_str()));
             ASSERT_EQ(count, g_candidateCount);
         }
     }
@@ -59,22 +70,24 @@ protected:
     // complete copies of their sources. Returns how many there are.
     size_t expectWholeNumberedCopies()
     {
-        std::vector<std::string> names = listDir("T:/Ziel");
+        std::vector<std::string> names = listDir(target);
         for (size_t k = 0; k < names.size(); ++k) {
             char prefix[8];
             snprintf(prefix, sizeof prefix, "%04d-", (int)k);
             EXPECT_EQ(0u, names[k].rfind(prefix, 0)) << "numbers must run 0000 upward without gap: " << names[k];
             std::string name = names[k].substr(5);
-            std::string source = kSources + "/" + (pathExists(kSources + "/" + name) ? name : "Alt/" + name);
-            EXPECT_EQ(readFile(source), readFile("T:/Ziel/" + names[k])) << names[k];
+            std::string source = sources + "/" + (pathExists(sources + "/" + name) ? name : "Alt/" + name);
+            EXPECT_EQ(readFile(source), readFile(target + "/" + names[k])) << names[k];
         }
         return names.size();
     }
+    std::string sources;
+    std::string target;
     RecordingView view;
     std::vector<std::string> sourceNames;
 };
 
-TEST_F(DriveFill, EveryCandidateIsCopiedOnceNumberedWithoutGap)
+TEST_P(DriveFill, EveryCandidateIsCopiedOnceNumberedWithoutGap)
 {
     makeSources(12, 70000);  // more than one chunk each
     seedRandom15(4711);
@@ -86,7 +99,7 @@ TEST_F(DriveFill, EveryCandidateIsCopiedOnceNumberedWithoutGap)
     EXPECT_EQ(12u, view.callsStartingWith("copying ").size());
 }
 
-TEST_F(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
+TEST_P(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
 {
     makeSources(20, 256 * 1024);
     int start = diskPercent("T:\\");
@@ -109,7 +122,7 @@ TEST_F(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
     EXPECT_EQ(copying.size(), expectWholeNumberedCopies());
 }
 
-TEST_F(DriveFill, AFullDriveDrainsAndLeavesOnlyWholeCopies)
+TEST_P(DriveFill, AFullDriveDrainsAndLeavesOnlyWholeCopies)
 {
     makeSources(12, 1024 * 1024);  // 12 MiB for a drive of 8
     seedRandom15(8);
@@ -121,28 +134,28 @@ TEST_F(DriveFill, AFullDriveDrainsAndLeavesOnlyWholeCopies)
     size_t copies = expectWholeNumberedCopies();
     EXPECT_GT(copies, 3u);
     EXPECT_LT(copies, 8u);
-    for (const std::string& name : listDir("T:/Ziel"))
+    for (const std::string& name : listDir(target))
         EXPECT_NE('.', name[0]) << "a temporary file was left: " << name;
     EXPECT_EQ(12u - copies, view.callsStartingWith("draining full").size());
 }
 
-TEST_F(DriveFill, ANameTheDriveRefusesIsPassedOverAndCounted)
+TEST_P(DriveFill, ANameTheDriveRefusesIsPassedOverAndCounted)
 {
     makeSources(4, 1000);
     view.numbering = false;
-    makeDirs("T:/Ziel/lied02.mp3");  // a folder where the copy's name would go
+    makeDirs(target + "/lied02.mp3");  // a folder where the copy's name would go
     seedRandom15(5);
     FillOutcome outcome = fillTarget(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
     EXPECT_EQ(1, outcome.passedOver);
-    std::vector<std::string> names = listDir("T:/Ziel");
+    std::vector<std::string> names = listDir(target);
     EXPECT_EQ((std::vector<std::string>{"lied00.mp3", "lied01.mp3", "lied02.mp3", "lied03.mp3"}), names);
-    EXPECT_TRUE(listDir("T:/Ziel/lied02.mp3").empty());
-    EXPECT_EQ(readFile(kSources + "/lied01.mp3"), readFile("T:/Ziel/lied01.mp3"));
+    EXPECT_TRUE(listDir(target + "/lied02.mp3").empty());
+    EXPECT_EQ(readFile(sources + "/lied01.mp3"), readFile(target + "/lied01.mp3"));
 }
 
-TEST_F(DriveFill, AbortAtAChosenPassCopiesThatPassAndDrainsTheRest)
+TEST_P(DriveFill, AbortAtAChosenPassCopiesThatPassAndDrainsTheRest)
 {
     makeSources(8, 5000, false);
     // Breath 0 comes before the scan; breath k + 1 is pass k's.
@@ -160,5 +173,10 @@ TEST_F(DriveFill, AbortAtAChosenPassCopiesThatPassAndDrainsTheRest)
     EXPECT_EQ(3u, expectWholeNumberedCopies());
     EXPECT_EQ(0, g_candidateCount);
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, DriveFill, ::testing::ValuesIn(kFolders),
+                         [](const ::testing::TestParamInfo<Folders>& info) {
+                             return std::string(info.param.label);
+                         });
 
 } // namespace

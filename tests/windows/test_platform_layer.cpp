@@ -1,4 +1,4 @@
-// test_platform_layer.cpp: the Win32 platform layer on a real drive: identity, listing, create, replace, faults.
+// test_platform_layer.cpp: the Win32 platform layer on a real drive: identity, listing, create, replace, files held by another, faults.
 #include "drive_fixture.h"
 
 #include "platform.h"
@@ -199,4 +199,60 @@ TEST_F(DriveT, AFullDriveIsSortedAsFull)
         err = errno;
     platformClose(file);
     EXPECT_EQ(kFaultFull, platformFileFault(err)) << "errno " << err;
+}
+
+// A fresh temporary file held for a moment is renamed once it is let go;
+// held longer, neither the rename nor the removal waits more than about
+// half a second together, and the file that stays is hidden.
+TEST_F(DriveT, ATemporaryFileHeldByAnotherIsWaitedForBriefly)
+{
+    writeFile("T:/.punkt", "x");
+    ASSERT_FALSE(isHidden("T:/.punkt")) << "Wine must show dot-names, as Windows does";
+    makeDirs("T:/Ziel");
+    PlatformFile file;
+    ASSERT_EQ(0, platformCreateNew("T:/Ziel/.kurz", &file));
+    ASSERT_EQ(0, platformWrite(file, "neu", 3));
+    ASSERT_EQ(0, platformClose(file));
+    EXPECT_TRUE(isHidden("T:/Ziel/.kurz")) << "a temporary file is made hidden";
+    {
+        HeldFile held("T:/Ziel/.kurz", 100);
+        EXPECT_EQ(0, platformReplaceFile("T:/Ziel/.kurz", "T:/Ziel/lied.mp3"));
+    }
+    EXPECT_EQ("neu", readFile("T:/Ziel/lied.mp3"));
+    EXPECT_FALSE(isHidden("T:/Ziel/lied.mp3")) << "under its real name the copy is shown";
+
+    ASSERT_EQ(0, platformCreateNew("T:/Ziel/.lang", &file));
+    ASSERT_EQ(0, platformClose(file));
+    HeldFile held("T:/Ziel/.lang", 2000);
+    DWORD start = GetTickCount();
+    errno = 0;
+    EXPECT_EQ(-1, platformReplaceFile("T:/Ziel/.lang", "T:/Ziel/anders.mp3"));
+    EXPECT_EQ(kFaultOther, platformFileFault(errno)) << "passed over, errno " << errno;
+    EXPECT_EQ(-1, platformRemove("T:/Ziel/.lang"));
+    double waited = (GetTickCount() - start) / 1000.0;
+    EXPECT_GT(waited, 0.3) << "the rename and the removal must be tried again";
+    EXPECT_LT(waited, 0.8) << "but not for long";
+    EXPECT_TRUE(isHidden("T:/Ziel/.lang")) << "what can't be removed stays hidden";
+    EXPECT_EQ((std::vector<std::string>{".lang", "lied.mp3"}), listDir("T:/Ziel"));
+}
+
+
+// The layer must not lean on the window's manifest: this program has none,
+// so it runs under the ANSI code page, as on a German Windows (1252).
+TEST(PlatformLayer, TestsRunUnderAnAnsiCodePageOtherThanUtf8)
+{
+    EXPECT_NE((UINT)CP_UTF8, GetACP());
+}
+
+// A drive without a medium must answer with an error, not with a dialog.
+// (Wine starts programs with the dialogs off already; Windows does not.)
+TEST(PlatformLayer, StartUpTurnsTheCriticalErrorDialogsOff)
+{
+    const UINT dialogsOff = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    UINT before = SetErrorMode(0);
+    ASSERT_EQ(0u, GetErrorMode() & dialogsOff);
+    platformStartUp();
+    UINT after = GetErrorMode();
+    SetErrorMode(before);
+    EXPECT_EQ(dialogsOff, after & dialogsOff);
 }
