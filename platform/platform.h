@@ -33,9 +33,10 @@ int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id);
 
 // Free and total allocation units of the volume the target text stands
 // for. Windows asks about its drive root: everything before the first '/',
-// then '\' ("E:/Musik" gives "E:\"). Linux measures the volume holding the
-// text's own folder, or the nearest existing parent of it. Returns 0, or -1
-// when it can't be measured.
+// then '\' ("E:/Musik" gives "E:\"; a text without '/' names no root there).
+// Linux measures the volume holding the text's own folder, relative or not,
+// or the nearest existing parent of it. Returns 0, or -1 when it can't be
+// measured.
 int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits);
 
 // An open file of a copy: a descriptor on Linux, a handle on Windows. It is
@@ -43,8 +44,10 @@ int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* t
 struct PlatformFile {
     intptr_t handle;
 };
-// Opens path for reading. Returns 0, or -1 with errno.
-int platformOpenRead(const char* path, PlatformFile* file);
+// Opens path for reading without ever blocking (a FIFO, a device). Only a
+// regular file is taken, anything else is refused with ENODEV; *size is
+// what the open file held. Returns 0, or -1 with errno.
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size);
 // Creates path for writing, only if nothing of that name exists. Returns 0,
 // or -1 with errno (EEXIST when the name is taken).
 int platformCreateNew(const char* path, PlatformFile* file);
@@ -64,6 +67,15 @@ int platformRemove(const char* path);
 int platformFlushDirectory(const char* path);
 // Renames from to to, replacing an existing file to. Returns 0, or -1 with errno.
 int platformReplaceFile(const char* from, const char* to);
+
+// What keeps a fill on its own medium and among its own files.
+// Bytes the user may still write on the volume that holds the folder dir.
+// Returns 0, or -1 when it can't be measured.
+int platformFreeBytes(const char* dir, uint64_t* bytes);
+// 0 when the folder path is there to be listed, else -1 with errno.
+int platformFolderOpens(const char* path);
+// 1 when path itself is a regular file (a link is not followed), else 0.
+int platformIsPlainFile(const char* path);
 
 // How an errno from creating, writing or renaming a file is to be taken.
 enum FileFault {

@@ -109,21 +109,79 @@ TEST_F(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
     EXPECT_EQ(copying.size(), expectWholeNumberedCopies());
 }
 
-TEST_F(DriveFill, AFullDriveDrainsAndLeavesOnlyWholeCopies)
+// Each file is weighed against the drive's free room before a byte is
+// written: the ones that no longer fit are passed over, uncounted, and the
+// fill does not drain.
+TEST_F(DriveFill, FilesThatNoLongerFitArePassedOverAndNothingDrains)
 {
     makeSources(12, 1024 * 1024);  // 12 MiB for a drive of 8
     seedRandom15(8);
     FillOutcome outcome = fillTarget(view);
 
-    EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end)
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end)
         << "ended on " << outcome.path << ": " << strerror(outcome.err) << " (" << outcome.err << ")";
-    EXPECT_EQ(0, outcome.passedOver) << "a full drive is not the file's fault";
+    EXPECT_EQ(0, outcome.passedOver) << "no room is not the file's fault";
     size_t copies = expectWholeNumberedCopies();
     EXPECT_GT(copies, 3u);
     EXPECT_LT(copies, 8u);
     for (const std::string& name : listDir("T:/Ziel"))
         EXPECT_NE('.', name[0]) << "a temporary file was left: " << name;
-    EXPECT_EQ(12u - copies, view.callsStartingWith("draining full").size());
+    EXPECT_TRUE(view.callsStartingWith("draining").empty());
+    EXPECT_EQ(12u, view.callsStartingWith("copying ").size());
+}
+
+// One file larger than the drive's free room, picked first, leaves the
+// room to the small ones.
+TEST_F(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
+{
+    uint64_t freeClusters, totalClusters, bytesPerCluster;
+    ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster));
+    makeSources(6, 100000, false);
+    writeFile(kSources + "/Alt/gross.mp3", std::string(freeClusters * bytesPerCluster + 1, 'g'));
+    ASSERT_EQ(0, scanSource(kSources.c_str()));
+    ASSERT_EQ(7, g_candidateCount);
+    for (unsigned seed = 1; seed < 100; ++seed) {
+        // Only a fill that picks the large file first shows the point.
+        seedRandom15(seed);
+        int index = (int)((int64_t)g_candidateCount * drawRandom15() / 32768);
+        CandidateEntry* entry = g_candidateHead;
+        for (int i = 0; i < index; ++i)
+            entry = entry->next;
+        if (strstr(entry->path, "gross.mp3") == nullptr)
+            continue;
+        seedRandom15(seed);
+        FillOutcome outcome = fillTarget(view);
+        EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+        EXPECT_EQ(0, outcome.passedOver);
+        std::vector<std::string> names = listDir("T:/Ziel");
+        EXPECT_EQ(6u, names.size()) << "every small file fits";
+        for (const std::string& name : names)
+            EXPECT_EQ(std::string::npos, name.find("gross")) << name;
+        return;
+    }
+    FAIL() << "no seed below 100 picks the large file first";
+}
+
+// A temporary file of ours left by a killed run goes at the next fill; a
+// dot-file of the user's and one of ours in a sub-folder stay.
+TEST_F(DriveFill, ALeftOverTemporaryFileGoesAndTheUsersDotFilesStay)
+{
+    makeSources(2, 1000);
+    writeFile("T:/Ziel/.kalvorin-Ab3dE9xZ", "halb");
+    writeFile("T:/Ziel/.kalvorin-kurz", "meins");
+    writeFile("T:/Ziel/.eigenes", "meins");
+    writeFile("T:/Ziel/Sub/.kalvorin-Ab3dE9xZ", "tiefer");
+    seedRandom15(1);
+    FillOutcome outcome = fillTarget(view);
+
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+    std::vector<std::string> names = listDir("T:/Ziel");
+    std::vector<std::string> dotNames;
+    for (const std::string& name : names)
+        if (name[0] == '.')
+            dotNames.push_back(name);
+    EXPECT_EQ((std::vector<std::string>{".eigenes", ".kalvorin-kurz"}), dotNames);
+    EXPECT_EQ("tiefer", readFile("T:/Ziel/Sub/.kalvorin-Ab3dE9xZ"));
 }
 
 TEST_F(DriveFill, ANameTheDriveRefusesIsPassedOverAndCounted)
