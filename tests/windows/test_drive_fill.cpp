@@ -200,6 +200,40 @@ TEST_F(DriveFill, ANameTheDriveRefusesIsPassedOverAndCounted)
     EXPECT_EQ(readFile(kSources + "/lied01.mp3"), readFile("T:/Ziel/lied01.mp3"));
 }
 
+// A file another program holds open without sharing is passed over and
+// counted; the source folder itself gone ends the fill, naming the line.
+TEST_F(DriveFill, ALockedFileIsPassedOverAGoneSourceEndsTheFill)
+{
+    makeSources(4, 1000);
+    HANDLE locked = CreateFileA((kSources + "/lied01.mp3").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, locked);
+    seedRandom15(2);
+    FillOutcome outcome = fillTarget(view);
+    CloseHandle(locked);
+
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+    EXPECT_EQ(1, outcome.passedOver);
+    EXPECT_EQ(3u, listDir("T:/Ziel").size());
+
+    removeTree("T:/Ziel");
+    makeDirs("T:/Ziel");
+    ASSERT_EQ(0, scanSource(kSources.c_str()));
+    view = RecordingView();
+    view.target = "T:/Ziel";
+    view.sources = {kSources};
+    view.onBreathe = [](int breath) {
+        if (breath == 1)
+            removeTree(kSources);
+    };
+    outcome = fillTarget(view);
+    EXPECT_EQ((int)FillEnd::sourceGone, (int)outcome.end);
+    EXPECT_EQ(kSources, outcome.path);
+    EXPECT_EQ(ENOENT, outcome.err);
+    EXPECT_EQ(3, g_candidateCount);
+    EXPECT_EQ(1u, listDir("T:/Ziel").size());
+}
+
 TEST_F(DriveFill, AbortAtAChosenPassCopiesThatPassAndDrainsTheRest)
 {
     makeSources(8, 5000, false);
