@@ -221,7 +221,8 @@ TEST_F(DriveT, FreeBytesAreThoseOfTheFoldersDrive)
     makeDirs("T:/Ziel");
     uint64_t freeClusters, totalClusters, bytesPerCluster;
     ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster));
-    for (const char* dir : {"T:/Ziel", "T:/", "T:\\Ziel"}) {
+    // "T:" is what the fill makes of a target typed as "T:/".
+    for (const char* dir : {"T:/Ziel", "T:/", "T:\\Ziel", "T:"}) {
         uint64_t bytes = 0;
         ASSERT_EQ(0, platformFreeBytes(dir, &bytes)) << dir;
         EXPECT_EQ(freeClusters * bytesPerCluster, bytes) << dir;
