@@ -121,14 +121,17 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
     case FillEnd::targetTooLong:
         snprintf(text, size, "Fehler: Zielpfad zu lang.");
         return;
-    case FillEnd::sourceUnreadable:
-        snprintf(text, size, "Fehler: Quelldatei nicht lesbar: %s (%s)", outcome.path, reason);
+    case FillEnd::sourceGone:
+        snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s)", outcome.path, reason);
         return;
     case FillEnd::cannotCreate:
         snprintf(text, size, "Fehler: Zieldatei nicht anlegbar: %s (%s)", outcome.path, reason);
         return;
     case FillEnd::writeFailed:
         snprintf(text, size, "Fehler beim Schreiben: %s (%s)", outcome.path, reason);
+        return;
+    case FillEnd::targetGone:
+        snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s", outcome.path);
         return;
     }
     text[0] = '\0';

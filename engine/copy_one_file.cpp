@@ -3,6 +3,7 @@
 
 #include "path_buffer.h"
 #include "platform.h"
+#include "temporary_name.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -20,18 +21,19 @@ static uint64_t nextNameBits()
     return z ^ (z >> 31);
 }
 
-// Creates a new file "targetDir/.xxxxxxxx" of letters and digits only, which
-// any file system that holds files accepts. Returns 0, or -1 with errno.
+// Creates a new file of a temporary name of ours in targetDir, so that the
+// next fill knows it for a left-over. Returns 0, or -1 with errno.
 static int createTemporary(const char* targetDir, char* tempPath, PlatformFile* temp)
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static_assert(kTemporaryRandomChars * 6 <= 64, "one draw gives the random part");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[9];
+        char name[kTemporaryRandomChars + 1];
         uint64_t bits = nextNameBits();
-        for (int i = 0; i < 8; ++i, bits >>= 6)
+        for (int i = 0; i < kTemporaryRandomChars; ++i, bits >>= 6)
             name[i] = kChars[(bits & 63) % 62];
-        name[8] = '\0';
-        if (formatPath(tempPath, "%s/.%s", targetDir, name) != 0) {
+        name[kTemporaryRandomChars] = '\0';
+        if (formatPath(tempPath, "%s/%s%s", targetDir, kTemporaryPrefix, name) != 0) {
             errno = ENAMETOOLONG;
             return -1;
         }
@@ -70,12 +72,15 @@ static CopyResult renameFault(int err)
     }
 }
 
-// Streams source into temp. Returns kCopyDone, or what went wrong with *err.
-static CopyResult streamFile(PlatformFile source, PlatformFile temp, char* buffer,
+// Streams the first size bytes of source into temp: a file that grows
+// meanwhile, or a pseudo file that never ends, can't fill the medium.
+// Returns kCopyDone, or what went wrong with *err.
+static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile temp, char* buffer,
                              size_t bufferSize, int* err)
 {
-    for (;;) {
-        int64_t got = platformRead(source, buffer, bufferSize);
+    for (int64_t left = size; left > 0;) {
+        size_t want = left < (int64_t)bufferSize ? (size_t)left : bufferSize;
+        int64_t got = platformRead(source, buffer, want);
         if (got < 0) {
             *err = errno;
             return kCopyPassedOver;
@@ -86,12 +91,22 @@ static CopyResult streamFile(PlatformFile source, PlatformFile temp, char* buffe
             *err = errno;
             return writeFault(*err);
         }
+        left -= got;
     }
     if (platformFlushToMedium(temp) != 0) {
         *err = errno;
         return writeFault(*err);
     }
     return kCopyDone;
+}
+
+// A volume whose room can't be told is left to say so while writing.
+static bool fitsOnTarget(const char* targetDir, int64_t size)
+{
+    uint64_t room = 0;
+    if (platformFreeBytes(targetDir[0] ? targetDir : "/", &room) != 0)
+        return true;
+    return (uint64_t)size <= room;
 }
 
 CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char* targetDir,
@@ -108,9 +123,15 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
     }
 
     PlatformFile source;
-    if (platformOpenRead(sourcePath, &source) != 0) {
+    int64_t size = 0;
+    if (platformOpenRead(sourcePath, &source, &size) != 0) {
         *err = errno;
-        return kCopySourceError;
+        return *err == ENODEV ? kCopyPassedOver : kCopySourceError;
+    }
+    if (!fitsOnTarget(targetDir, size)) {
+        platformClose(source);
+        *err = ENOSPC;
+        return kCopyNoRoom;
     }
     char tempPath[kPathBufferSize];
     PlatformFile temp;
@@ -122,7 +143,7 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
         return platformFileFault(*err) == kFaultFull ? kCopyTargetFull : kCopyCreateError;
     }
 
-    CopyResult result = streamFile(source, temp, buffer, bufferSize, err);
+    CopyResult result = streamFile(source, size, temp, buffer, bufferSize, err);
     platformClose(source);
     if (platformClose(temp) != 0 && result == kCopyDone) {
         *err = errno;

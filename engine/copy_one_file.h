@@ -6,6 +6,7 @@
 enum CopyResult {
     kCopyDone,          // destPath now holds a complete copy
     kCopyPassedOver,    // nothing copied because of this one file; go on
+    kCopyNoRoom,        // the source is larger than the room left; nothing written
     kCopyTargetFull,    // the medium has no room left; nothing copied
     kCopySourceError,   // the source can't be opened; *err says why
     kCopyCreateError,   // nothing can be created in the target; *err says why
@@ -15,7 +16,8 @@ enum CopyResult {
 // Copies sourcePath to destPath, through a temporary file in targetDir that
 // is renamed to destPath only once it is complete and on the medium: no
 // partial file ever stands under destPath, and an existing destPath is
-// replaced only by a whole copy. keepExisting: an existing destPath is an
-// original and must not be replaced. buffer is the chunk buffer.
+// replaced only by a whole copy, of at most the bytes the source held when
+// opened. keepExisting: an existing destPath is an original and must not be
+// replaced. buffer is the chunk buffer.
 CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char* targetDir,
                        bool keepExisting, char* buffer, size_t bufferSize, int* err);

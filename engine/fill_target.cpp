@@ -7,7 +7,9 @@
 #include "normalize_path.h"
 #include "path_buffer.h"
 #include "platform.h"
+#include "source_line_gone.h"
 #include "target_in_source.h"
+#include "temporary_name.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -25,6 +27,7 @@ struct Fill {
     int targetFull;
     bool keepExisting;
     int32_t copied;
+    FileId targetId;  // the folder when the fill began; known 0 if it was missing
     char targetDir[kPathBufferSize];
     char copyBuffer[kCopyBufferSize];
 };
@@ -85,11 +88,41 @@ static int takeTargetDir(FillView& view, char* targetDir, FillOutcome* outcome)
     return 0;
 }
 
+static const char* targetFolder(const Fill& fill)
+{
+    return fill.targetDir[0] ? fill.targetDir : "/";
+}
+
+// A stick pulled or unmounted leaves the bare folder of its mount point
+// behind, on another disk: the path must still name the fill's own folder.
+static bool targetStillThere(const Fill& fill)
+{
+    if (!fill.targetId.known)
+        return true;
+    FileId now;
+    platformFileId(targetFolder(fill), &now);
+    return platformSameFile(&fill.targetId, &now) != 0;
+}
+
+// A source file that can't be opened is passed over, unless its whole
+// source line is gone: then the rest of that line can't be had either.
+static int sourceUnopened(Fill* fill, const char* sourcePath, FillOutcome* outcome)
+{
+    int err = 0;
+    int line = goneSourceLine(*fill->view, sourcePath, &err);
+    if (line != 0)
+        return failFill(outcome, FillEnd::sourceGone, fill->view->sourceLine(line), err);
+    ++outcome->passedOver;
+    return 0;
+}
+
 // Copies the picked file and says what follows. Returns 0 to go on with the
 // next pass, -1 when the fill ends here (the outcome says why).
 static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, bool destFits,
                       FillOutcome* outcome)
 {
+    if (!targetStillThere(*fill))
+        return failFill(outcome, FillEnd::targetGone, targetFolder(*fill), 0);
     int err = 0;
     CopyResult result = !destFits ? kCopyPassedOver
         : copyOneFile(sourcePath, destPath, fill->targetDir, fill->keepExisting,
@@ -101,13 +134,16 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
     case kCopyPassedOver:
         ++outcome->passedOver;
         return 0;
+    case kCopyNoRoom:
+        // Not the file's fault: it is not counted, and a smaller one may fit.
+        return 0;
     case kCopyTargetFull:
         // This candidate is the first drained one; the window says so at once.
         fill->targetFull = 1;
         showDraining(fill);
         return 0;
     case kCopySourceError:
-        return failFill(outcome, FillEnd::sourceUnreadable, sourcePath, err);
+        return sourceUnopened(fill, sourcePath, outcome);
     case kCopyCreateError:
         return failFill(outcome, FillEnd::cannotCreate, destPath, err);
     case kCopyWriteError:
@@ -124,9 +160,7 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     char sourcePath[kPathBufferSize];
     strcpy(sourcePath, entry->path);
     const char* slash = strrchr(sourcePath, '/');
-    if (!slash)
-        return failFill(outcome, FillEnd::sourceUnreadable, sourcePath, EINVAL);
-    const char* fileName = slash + 1;
+    const char* fileName = slash ? slash + 1 : sourcePath;
     int32_t pass = fill->total - g_candidateCount;
     // The gauge gets the field's text, not targetDir: after normalising,
     // E:/ reads E: and would measure 0.
@@ -165,7 +199,7 @@ static void flushTarget(const Fill& fill, FillOutcome* outcome)
 {
     if (fill.copied == 0)
         return;
-    const char* dir = fill.targetDir[0] ? fill.targetDir : "/";
+    const char* dir = targetFolder(fill);
     if (platformFlushDirectory(dir) != 0 && everyCandidateHandled(outcome->end))
         failFill(outcome, FillEnd::writeFailed, dir, errno);
 }
@@ -184,6 +218,10 @@ FillOutcome fillTarget(FillView& view)
     if (takeTargetDir(view, fill.targetDir, &outcome) != 0)
         return outcome;
     fill.keepExisting = targetInsideSources(view, fill.targetDir);
+    platformFileId(targetFolder(fill), &fill.targetId);
+    // Beside originals a name of ours could still be a user's file.
+    if (!fill.keepExisting)
+        removeLeftoverTemporaries(fill.targetDir);
 
     int result = 0;
     while (g_candidateCount != 0 && result == 0) {

@@ -12,9 +12,10 @@ enum class FillEnd {
     aborted,           // the user asked for an abort
     noTarget,          // the target field was empty; nothing copied
     targetTooLong,     // the target text does not fit a path buffer
-    sourceUnreadable,  // a source file could not be opened (path, err)
+    sourceGone,        // a source line's folder no longer opens (path: the line, err)
     cannotCreate,      // nothing could be created in the target (path, err)
-    writeFailed        // writing or flushing the target failed (path, err)
+    writeFailed,       // writing or flushing the target failed (path, err)
+    targetGone         // the target path no longer names the fill's folder (path)
 };
 
 // What a fill comes back with. path and err name what an error was about.

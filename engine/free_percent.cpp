@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
-// A text without '/' names no volume the gauge can tell; which volume a
-// text with one stands for is the layer's (a drive root on Windows, the
-// folder's own volume elsewhere).
+// An empty text names no folder. Which volume another stands for is the
+// layer's: a drive root on Windows (none without a '/'), the folder's own
+// volume, relative or not, elsewhere.
 int freePercent(const char* text)
 {
-    if (strlen(text) >= kPathBufferSize || !strchr(text, '/'))
+    if (text[0] == '\0' || strlen(text) >= kPathBufferSize)
         return 0;
     uint64_t freeUnits = 0, totalUnits = 0;
     if (platformVolumeUnits(text, &freeUnits, &totalUnits) != 0 || totalUnits == 0)

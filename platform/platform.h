@@ -41,8 +41,10 @@ int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* t
 struct PlatformFile {
     intptr_t handle;
 };
-// Opens path for reading. Returns 0, or -1 with errno.
-int platformOpenRead(const char* path, PlatformFile* file);
+// Opens path for reading without ever blocking (a FIFO, a device). Only a
+// regular file is taken, anything else is refused with ENODEV; *size is
+// what the open file held. Returns 0, or -1 with errno.
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size);
 // Creates path for writing, only if nothing of that name exists. Returns 0,
 // or -1 with errno (EEXIST when the name is taken).
 int platformCreateNew(const char* path, PlatformFile* file);
@@ -62,6 +64,15 @@ int platformRemove(const char* path);
 int platformFlushDirectory(const char* path);
 // Renames from to to, replacing an existing file to. Returns 0, or -1 with errno.
 int platformReplaceFile(const char* from, const char* to);
+
+// What keeps a fill on its own medium and among its own files.
+// Bytes the user may still write on the volume that holds the folder dir.
+// Returns 0, or -1 when it can't be measured.
+int platformFreeBytes(const char* dir, uint64_t* bytes);
+// 0 when the folder path is there to be listed, else -1 with errno.
+int platformFolderOpens(const char* path);
+// 1 when path itself is a regular file (a link is not followed), else 0.
+int platformIsPlainFile(const char* path);
 
 // How an errno from creating, writing or renaming a file is to be taken.
 enum FileFault {

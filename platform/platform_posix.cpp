@@ -116,11 +116,24 @@ int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* t
     return 0;
 }
 
-int platformOpenRead(const char* path, PlatformFile* file)
+// The type is asked of the open file, not of the name: a name may have been
+// replaced by a FIFO or a link to a device in between.
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     file->handle = fd;
-    return fd < 0 ? -1 : 0;
+    *size = 0;
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : ENODEV;
+    if (err != 0) {
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    *size = (int64_t)st.st_size;
+    return 0;
 }
 
 int platformCreateNew(const char* path, PlatformFile* file)
@@ -190,6 +203,31 @@ int platformFlushDirectory(const char* path)
 int platformReplaceFile(const char* from, const char* to)
 {
     return rename(from, to) == 0 ? 0 : -1;
+}
+
+int platformFreeBytes(const char* dir, uint64_t* bytes)
+{
+    struct statvfs vfs;
+    if (statvfs(dir, &vfs) != 0)
+        return -1;
+    *bytes = (uint64_t)vfs.f_bavail * (uint64_t)vfs.f_frsize;
+    return 0;
+}
+
+// O_DIRECTORY: a FIFO in the folder's place fails at once instead of blocking.
+int platformFolderOpens(const char* path)
+{
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    close(fd);
+    return 0;
+}
+
+int platformIsPlainFile(const char* path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 FileFault platformFileFault(int err)

@@ -304,15 +304,30 @@ static int fromHandle(HANDLE handle, PlatformFile* file)
     return -1;
 }
 
-int platformOpenRead(const char* path, PlatformFile* file)
+// A name such as "COM1" or "CON" opens a device: only a file on a disk is taken.
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
 {
     WidePath wide;
+    *size = 0;
     file->handle = (intptr_t)INVALID_HANDLE_VALUE;
     if (widen(path, wide) != 0)
         return -1;
-    return fromHandle(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
-                      file);
+    if (fromHandle(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+                   file) != 0)
+        return -1;
+    HANDLE handle = (HANDLE)file->handle;
+    LARGE_INTEGER bytes;
+    int err = GetFileType(handle) != FILE_TYPE_DISK ? ENODEV
+        : !GetFileSizeEx(handle, &bytes)            ? errnoFromWin32(GetLastError())
+                                                    : 0;
+    if (err != 0) {
+        CloseHandle(handle);
+        errno = err;
+        return -1;
+    }
+    *size = bytes.QuadPart;
+    return 0;
 }
 
 // The last part of path: what follows its last '/' or '\'.
@@ -496,6 +511,45 @@ int platformReplaceFile(const char* from, const char* to)
     }
     setErrnoFromLastError();
     return -1;
+}
+
+// The free bytes for this user, quotas counted, of the volume holding dir.
+int platformFreeBytes(const char* dir, uint64_t* bytes)
+{
+    WidePath wide;
+    ULARGE_INTEGER available, total, free;
+    if (widen(dir, wide) != 0 || !GetDiskFreeSpaceExW(wide, &available, &total, &free))
+        return -1;
+    *bytes = available.QuadPart;
+    return 0;
+}
+
+int platformFolderOpens(const char* path)
+{
+    WidePath wide;
+    if (widen(path, wide) != 0)
+        return -1;
+    DWORD attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        setErrnoFromLastError();
+        return -1;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return 0;
+}
+
+// A reparse point is a link or a junction, not a file of its own.
+int platformIsPlainFile(const char* path)
+{
+    WidePath wide;
+    if (widen(path, wide) != 0)
+        return 0;
+    DWORD attributes = GetFileAttributesW(wide);
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
 // Without this, a card reader without a card or a stick pulled in the middle

@@ -2,8 +2,10 @@
 // that runs full, the free-space limit, missing and read-only targets, names
 // the target refuses, vanished sources and copies onto the source itself.
 #include "copy_one_file.h"
+#include "fill_model.h"
 #include "window_fixture.h"
 #include "free_percent.h"
+#include "platform.h"
 #include "small_mount.h"
 #include "test_files.h"
 
@@ -50,9 +52,10 @@ using FillErrors = StartedWindow;
 using RefusedNames = StartedWindow;
 using SelfCopy = StartedWindow;
 
-// The medium fills up in the middle of a copy: nothing half-written stays,
-// the copies before are whole, and the rest drains without another try.
-TEST_F(MediumRunningFull, LeavesOnlyWholeCopiesAndDrainsTheRest)
+// A file that no longer fits the room left is passed over before a byte is
+// written: nothing half-written stays, the copies before are whole, no pass
+// drains, and it is not counted against the file.
+TEST_F(MediumRunningFull, FilesThatNoLongerFitArePassedOverUncounted)
 {
     TempDir tmp;
     makeSources(tmp / "src", 6, 300 * 1024);
@@ -64,16 +67,12 @@ TEST_F(MediumRunningFull, LeavesOnlyWholeCopiesAndDrainsTheRest)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
-    EXPECT_EQ("Fertig!", run.status) << "a full medium passes nothing over";
+    EXPECT_EQ("Fertig!", run.status) << "a file too large for the room left is not the file's fault";
     EXPECT_TRUE(run.atRest);
     EXPECT_EQ(0, run.candidatesLeft);
-    ASSERT_EQ(6u, run.passes.size()) << "one check per pass, none extra in the pass that found it full";
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(6u, run.passes.size());
+    for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(isCopyingStatus(run.passes[i].status)) << "pass " << i << ": " << run.passes[i].status;
-    for (int i = 4; i < 6; ++i) {
-        EXPECT_EQ("Zielmedium voll.", run.passes[i].status) << "pass " << i;
-        EXPECT_EQ("Liste wird geleert!", run.passes[i].target) << "pass " << i;
-    }
 
     EXPECT_TRUE(dotNames(tmp / "stick").empty()) << "a temporary file was left on the medium";
     int wholeCopies = 0;
@@ -87,21 +86,54 @@ TEST_F(MediumRunningFull, LeavesOnlyWholeCopiesAndDrainsTheRest)
             ++wholeCopies;
         } else {
             EXPECT_EQ(std::string(kNames[i]), "f.mp3") << kNames[i] << " is neither a whole copy nor the file that was there";
+            EXPECT_EQ(oldContent, content) << "the file that was there must survive";
         }
     }
     EXPECT_EQ(3, wholeCopies);
-    std::string failed = run.passes[3].source;
-    std::string failedCopy = tmp / ("stick/" + failed.substr(failed.rfind('/') + 1));
-    if (failedCopy == tmp / "stick/f.mp3") {
-        EXPECT_EQ(oldContent, readFile(failedCopy)) << "the file that was there must survive a failed copy";
-    } else {
-        EXPECT_FALSE(pathExists(failedCopy)) << "the copy that ran out of room must not stay";
+    for (int i = 3; i < 6; ++i) {
+        std::string failed = run.passes[i].source;
+        std::string failedCopy = tmp / ("stick/" + failed.substr(failed.rfind('/') + 1));
+        if (failedCopy != tmp / "stick/f.mp3") {
+            EXPECT_FALSE(pathExists(failedCopy)) << "pass " << i << " did not fit and must leave nothing";
+        }
     }
 }
 
-// The pass that finds the medium full drains its own candidate: it says so
-// at once, even when it is the last pass and no later check shows it.
-TEST_F(MediumRunningFull, ThePassThatFindsItFullShowsItAtOnce)
+// With the minimum at 0 the fill goes on while any file still fits: one
+// file larger than the whole medium, picked at any point, takes nothing
+// from the small ones, and the small ones fill the medium exactly.
+TEST_F(MediumRunningFull, OneFileLargerThanTheMediumLeavesTheRestToTheSmallOnes)
+{
+    TempDir tmp;
+    // 40 KiB is 10 pages of the 256 a 1 MiB tmpfs has: 25 fit, the 26th does not.
+    for (int i = 0; i < 30; ++i)
+        writeFile(tmp / ("src/klein" + std::to_string(i) + ".mp3"), patternContent(40 * 1024, i + 1));
+    writeFile(tmp / "src/gross.mp3", patternContent(2 * 1024 * 1024, 77));
+    TmpfsMount target(tmp / "stick", 1024);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        for (const std::string& name : listDir(tmp / "stick"))
+            removeTree(tmp / ("stick/" + name));
+        seedRandom15(seed);
+        RunRecord run = fillThroughWindow({{tmp / "src"}, tmp / "stick", true, "0"});
+
+        ASSERT_EQ(31u, run.passes.size());
+        for (const WindowView& pass : run.passes)
+            EXPECT_TRUE(isCopyingStatus(pass.status)) << "no pass may drain: " << pass.status;
+        std::vector<std::string> copies = listDir(tmp / "stick");
+        EXPECT_EQ(25u, copies.size());
+        for (const std::string& name : copies) {
+            EXPECT_EQ(std::string::npos, name.find("gross")) << name;
+            EXPECT_EQ(readFile(tmp / ("src/" + name.substr(5))), readFile(tmp / ("stick/" + name))) << name;
+        }
+        EXPECT_EQ(0, run.candidatesLeft);
+    }
+}
+
+// A file larger than the medium is passed over at once, without a byte
+// written: the pass shows it as a copy, nothing drains, nothing is counted.
+TEST_F(MediumRunningFull, AFileLargerThanTheMediumWritesNothing)
 {
     TempDir tmp;
     writeFile(tmp / "src/lied.mp3", patternContent(400 * 1024, 1));
@@ -110,12 +142,12 @@ TEST_F(MediumRunningFull, ThePassThatFindsItFullShowsItAtOnce)
 
     RunRecord fill = fillThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
-    ASSERT_EQ(1u, fill.passes.size()) << "one check in the one pass, none extra";
-    EXPECT_TRUE(isCopyingStatus(fill.passes[0].status));
-    EXPECT_EQ("Zielmedium voll.", fill.status);
-    EXPECT_EQ("Liste wird geleert!", fill.target);
+    ASSERT_EQ(1u, fill.passes.size());
+    EXPECT_TRUE(isCopyingStatus(fill.status)) << fill.status;
+    EXPECT_EQ(tmp / "stick/lied.mp3", fill.target);
     EXPECT_EQ(0, fill.candidatesLeft);
     EXPECT_TRUE(listDir(tmp / "stick").empty());
+    EXPECT_EQ(100, volumePercent(tmp / "stick")) << "not a block may have been taken";
 }
 
 TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
@@ -129,12 +161,13 @@ TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
     writeFile(tmp / "stick/other.mp3", patternContent(400 * 1024, 3));
     int freeBefore = freePercent((tmp / "stick").c_str());
 
+    // The old file's room comes free only once the whole copy has replaced it.
     int err = 0;
-    EXPECT_EQ(kCopyTargetFull, copyFile(tmp / "src/song.mp3", tmp / "stick/song.mp3", tmp / "stick", false, &err));
+    EXPECT_EQ(kCopyNoRoom, copyFile(tmp / "src/song.mp3", tmp / "stick/song.mp3", tmp / "stick", false, &err));
     EXPECT_EQ(ENOSPC, err);
     EXPECT_EQ(oldContent, readFile(tmp / "stick/song.mp3"));
     EXPECT_EQ((std::vector<std::string>{"other.mp3", "song.mp3"}), listDir(tmp / "stick"));
-    EXPECT_EQ(freeBefore, freePercent((tmp / "stick").c_str())) << "the partial temporary file must give its room back";
+    EXPECT_EQ(freeBefore, freePercent((tmp / "stick").c_str())) << "nothing may have been written";
 }
 
 // Each pass measures anew; the first pass measured below the minimum drains,
@@ -174,35 +207,60 @@ TEST_F(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
         EXPECT_EQ(readFile(tmp / ("src/" + name.substr(5))), readFile(tmp / ("stick/" + name))) << name;
 }
 
-// A source that went away since the scan: the fill stops with the reason,
-// creates nothing for it and leaves that entry and the rest on the list.
-TEST_F(FillErrors, SourceRemovedAfterTheScanEndsTheFill)
+// A source file that went away since the scan is passed over and counted;
+// only when the source line's own folder is gone does the fill stop, naming
+// that line, with the entry and the rest left on the list.
+TEST_F(FillErrors, SourceFileGoneIsPassedOverSourceFolderGoneEndsTheFill)
 {
-    TempDir tmp;
-    makeSources(tmp / "src", 4, 1000);
-    makeDirs(tmp / "dst");
-    std::string removed;
-    int copyingPasses = 0;
-    FillSetup setup{{tmp / "src"}, tmp / "dst", true, "0"};
-    setup.onPass = [&](const WindowView& pass) {
-        if (isCopyingStatus(pass.status) && ++copyingPasses == 2) {
+    struct Case {
+        const char* name;
+        bool wholeFolder;
+    } cases[] = {{"one file removed", false}, {"the source line's folder removed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        makeSources(tmp / "src/Musik", 4, 1000);
+        makeDirs(tmp / "dst");
+        std::string removed;
+        int copyingPasses = 0;
+        FillSetup setup{{tmp / "src/Musik"}, tmp / "dst", true, "0"};
+        setup.onPass = [&](const WindowView& pass) {
+            if (!isCopyingStatus(pass.status) || ++copyingPasses != 2)
+                return;
             removed = pass.source;
-            unlink(removed.c_str());
+            if (c.wholeFolder) {
+                ASSERT_EQ(0, rename((tmp / "src/Musik").c_str(), (tmp / "src/weg").c_str()));
+            } else {
+                unlink(removed.c_str());
+            }
+        };
+
+        RunRecord run = runThroughWindow(setup);
+
+        ASSERT_FALSE(removed.empty());
+        EXPECT_TRUE(run.atRest);
+        std::vector<std::string> copies = listDir(tmp / "dst");
+        std::string first = run.passes[0].source;
+        if (c.wholeFolder) {
+            EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + tmp / "src/Musik (" + errorText(ENOENT) + ")", run.status);
+            EXPECT_EQ(3, run.candidatesLeft) << "the entry and those not yet handled stay";
+            EXPECT_EQ(1, std::count(run.leftPaths.begin(), run.leftPaths.end(), removed));
+            ASSERT_EQ(1u, copies.size()) << "only the copy of the first pass may be there";
+            EXPECT_EQ("0000-" + baseName(first), copies[0]);
+            EXPECT_EQ(readFile(tmp / ("src/weg/" + baseName(first))), readFile(tmp / ("dst/" + copies[0])));
+        } else {
+            EXPECT_EQ("Fertig! Übersprungen: 1", run.status);
+            EXPECT_EQ(0, run.candidatesLeft);
+            EXPECT_EQ(4u, run.passes.size());
+            EXPECT_EQ(3u, copies.size()) << "every other file is copied";
+            for (const WindowView& pass : run.passes) {
+                if (pass.source != removed) {
+                    EXPECT_EQ(readFile(pass.source), readFile(pass.target));
+                }
+            }
         }
-    };
-
-    RunRecord run = runThroughWindow(setup);
-
-    ASSERT_FALSE(removed.empty());
-    EXPECT_EQ("Fehler: Quelldatei nicht lesbar: " + removed + " (" + errorText(ENOENT) + ")", run.status);
-    EXPECT_TRUE(run.atRest);
-    EXPECT_EQ(3, run.candidatesLeft) << "the entry and those not yet handled stay";
-    EXPECT_EQ(1, std::count(run.leftPaths.begin(), run.leftPaths.end(), removed));
-    std::vector<std::string> copies = listDir(tmp / "dst");
-    ASSERT_EQ(1u, copies.size()) << "only the copy of the first pass may be there";
-    std::string first = run.passes[0].source;
-    EXPECT_EQ("0000-" + first.substr(first.rfind('/') + 1), copies[0]);
-    EXPECT_EQ(readFile(first), readFile(tmp / ("dst/" + copies[0])));
+        EXPECT_TRUE(dotNames(tmp / "dst").empty());
+    }
 }
 
 // A target that can't take a file ends the fill at the first copy, naming
@@ -360,6 +418,7 @@ TEST(CopyOneFile, FailuresBeforeTheCopyCreateNothing)
         int err;
     } cases[] = {
         {"source gone", tmp / "src/gone.mp3", tmp / "dst", kCopySourceError, ENOENT},
+        {"source a folder", tmp / "src", tmp / "dst", kCopyPassedOver, ENODEV},
         {"target missing", tmp / "src/a.mp3", tmp / "nowhere", kCopyCreateError, ENOENT},
         {"target read-only", tmp / "src/a.mp3", tmp / "ro", kCopyCreateError, EROFS},
         {"target is a file", tmp / "src/a.mp3", tmp / "src/a.mp3", kCopyCreateError, ENOTDIR},

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,7 +86,7 @@ TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
     TempDir tmp;
     const std::string source = tmp / "src/lied.mp3";
     const std::string dest = tmp / "dst/lied.mp3";
-    const std::string temp = tmp / "dst/.";
+    const std::string temp = tmp / "dst/.kalvorin-";
     writeFile(source, patternContent(kSourceSize, 1));
     struct Case {
         const char* name;
@@ -100,6 +103,7 @@ TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
         {"error only at close", {"close", EIO, 0, temp}, kCopyWriteError},
         {"close finds the medium full", {"close", ENOSPC, 0, temp}, kCopyTargetFull},
         {"read error mid-source", {"read", EIO, 100000, source}, kCopyPassedOver},
+        {"read that would block", {"read", EAGAIN, 100000, source}, kCopyPassedOver},
         {"create finds the medium full", {"open", ENOSPC, 0, temp}, kCopyTargetFull},
         {"create exceeds the quota", {"open", EDQUOT, 0, temp}, kCopyTargetFull},
         {"create not permitted", {"open", EACCES, 0, temp}, kCopyCreateError},
@@ -141,7 +145,7 @@ TEST_F(InjectedFault, WriteErrorEndsTheFill)
     REQUIRE_SHIM();
     TempDir tmp;
     makeFillTree(tmp, 3);
-    const std::string temp = tmp / "dst/.";
+    const std::string temp = tmp / "dst/.kalvorin-";
     const NamedFault cases[] = {
         {"write error", {"write", EIO, 100000, temp}},
         {"error only at close", {"close", EIO, 0, temp}},
@@ -167,7 +171,7 @@ TEST_F(InjectedFault, FullMediumDrainsTheRest)
     REQUIRE_SHIM();
     TempDir tmp;
     makeFillTree(tmp, 4);
-    const std::string temp = tmp / "dst/.";
+    const std::string temp = tmp / "dst/.kalvorin-";
     const NamedFault cases[] = {
         {"write finds no room", {"write", ENOSPC, 100000, temp}},
         {"close finds the quota used up", {"close", EDQUOT, 0, temp}},
@@ -199,7 +203,7 @@ TEST_F(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
     writeFile(tmp / "src/klein2.mp3", patternContent(3000, 3));
     makeDirs(tmp / "dst");
     const NamedFault cases[] = {
-        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/."}},
+        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/.kalvorin-"}},
         {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"}},
     };
     for (const NamedFault& c : cases) {
@@ -311,4 +315,77 @@ TEST_F(InjectedFault, AFolderThatCannotBeFlushedEndsWithAWriteError)
     EXPECT_EQ(3u, run.passes.size());
     EXPECT_EQ(0, run.candidatesLeft) << "every candidate was handled before the flush";
     EXPECT_TRUE(run.atRest);
+}
+
+// A file that keeps growing while it is copied (each read adds as much as
+// it takes) is copied up to the size it had when opened, and no further.
+TEST_F(InjectedFault, AGrowingSourceIsCopiedUpToItsSizeWhenOpened)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    const std::string original = patternContent(kSourceSize, 5);
+    writeFile(tmp / "src/log.mp3", original);
+    makeDirs(tmp / "dst");
+    int hitsBefore = shimHits()();
+    // Growing stops at 8 MiB, so that a copy without a bound still ends.
+    RunRecord run = runWithFault(tmp, {"grow", 0, 8 << 20, tmp / "src/log.mp3"});
+
+    EXPECT_LT(hitsBefore, shimHits()()) << "the source never grew";
+    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ(original, readFile(tmp / "dst/0000-log.mp3")) << "exactly the bytes there were at the open";
+    EXPECT_LT(kSourceSize, readFile(tmp / "src/log.mp3").size());
+}
+
+// The pass whose copy finds the medium full drains its own candidate: it
+// says so at once, even when it is the last pass and no later check shows it.
+TEST_F(InjectedFault, ThePassThatFindsTheMediumFullShowsItAtOnce)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    makeFillTree(tmp, 1);
+    Injected fault({"write", ENOSPC, 100000, tmp / "dst/.kalvorin-"});
+    RunRecord fill = fillThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+
+    ASSERT_EQ(1u, fill.passes.size()) << "one check in the one pass, none extra";
+    EXPECT_TRUE(isCopyingStatus(fill.passes[0].status));
+    EXPECT_EQ("Zielmedium voll.", fill.status);
+    EXPECT_EQ("Liste wird geleert!", fill.target);
+    EXPECT_EQ(0, fill.candidatesLeft);
+    EXPECT_TRUE(listDir(tmp / "dst").empty());
+}
+
+// A run killed in the middle of a copy leaves its temporary file; the next
+// fill into that folder removes it, and only it.
+TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    makeFillTree(tmp, 2);
+    writeFile(tmp / "dst/.eigenes", "meins");
+    pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        Injected stall({"stall", 0, 100000, tmp / "src/0.mp3"});
+        static char buffer[65536];
+        int err = 0;
+        copyOneFile((tmp / "src/0.mp3").c_str(), (tmp / "dst/0.mp3").c_str(), (tmp / "dst").c_str(),
+                    false, buffer, sizeof buffer, &err);
+        _exit(1);
+    }
+    std::vector<std::string> left;
+    for (int wait = 0; wait < 10000 && left.size() < 2; ++wait) {
+        usleep(1000);
+        left = dotNames(tmp / "dst");
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(2u, left.size()) << "the copy never got under way";
+    std::string leftOver = left[0] == ".eigenes" ? left[1] : left[0];
+    EXPECT_EQ(0u, leftOver.rfind(".kalvorin-", 0)) << leftOver;
+
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ((std::vector<std::string>{".eigenes", "0.mp3", "1.mp3"}), listDir(tmp / "dst"));
+    EXPECT_EQ("meins", readFile(tmp / "dst/.eigenes"));
 }

@@ -85,6 +85,9 @@ TEST_F(EngineFill, ADrainedPassShowsWhyAndOpensNothing)
     EXPECT_EQ(FillEnd::drainedFull, outcome.end);
 }
 
+// What outcome.path of a case names.
+enum class PathNames { nothing, sourceLine, passZeroDest, target };
+
 // How a fill ends, for each way it can end; what was not handled stays listed.
 TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
 {
@@ -94,12 +97,12 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
         FillEnd end;
         int32_t passedOver;
         int32_t left;         // candidates still listed afterwards
-        bool pathIsPassZero;  // outcome.path names pass 0's source (or its destination)
+        PathNames path;
         int err;
     } cases[] = {
-        {"every candidate copied", [](EngineFill*) {}, FillEnd::finished, 0, 0, false, 0},
+        {"every candidate copied", [](EngineFill*) {}, FillEnd::finished, 0, 0, PathNames::nothing, 0},
         {"the minimum is never met", [](EngineFill* t) { t->view.minimum = "101"; },
-         FillEnd::drainedFull, 0, 0, false, 0},
+         FillEnd::drainedFull, 0, 0, PathNames::nothing, 0},
         {"abort pressed in pass 1",
          [](EngineFill* t) {
              t->view.onBreathe = [](int breath) {
@@ -107,26 +110,48 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
                      g_abortRequested = 1;
              };
          },
-         FillEnd::aborted, 0, 0, false, 0},
-        {"no target", [](EngineFill* t) { t->view.target = ""; }, FillEnd::noTarget, 0, 3, false, 0},
+         FillEnd::aborted, 0, 0, PathNames::nothing, 0},
+        {"no target", [](EngineFill* t) { t->view.target = ""; }, FillEnd::noTarget, 0, 3, PathNames::nothing, 0},
         {"a target of 260 bytes",
          [](EngineFill* t) { t->view.target = t->target.path() + std::string(260 - t->target.path().size(), '/'); },
-         FillEnd::targetTooLong, 0, 3, false, 0},
-        {"every source gone after the scan",
+         FillEnd::targetTooLong, 0, 3, PathNames::nothing, 0},
+        // The source line's folder itself is gone: the rest can't be had either.
+        {"the whole source gone after the scan",
          [](EngineFill* t) {
              t->view.onBreathe = [t](int) { removeTree(t->source.path()); };
          },
-         FillEnd::sourceUnreadable, 0, 3, true, ENOENT},
+         FillEnd::sourceGone, 0, 3, PathNames::sourceLine, ENOENT},
+        {"one source file gone after the scan",
+         [](EngineFill* t) {
+             // A file that pass 0 has not picked: a later pass finds it gone.
+             t->view.onBreathe = [t](int breath) {
+                 std::string shown = t->view.callsStartingWith("pass 0 ")[0].substr(7);
+                 if (breath == 0)
+                     removeTree(t->source / (shown == t->source / "a.mp3" ? "b.mp3" : "a.mp3"));
+             };
+         },
+         FillEnd::finished, 1, 0, PathNames::nothing, 0},
         {"the target folder missing",
          [](EngineFill* t) { t->view.target = t->target / "fehlt"; },
-         FillEnd::cannotCreate, 0, 3, true, ENOENT},
+         FillEnd::cannotCreate, 0, 3, PathNames::passZeroDest, ENOENT},
+        // Another folder under the target's name, as a stick pulled leaves behind.
+        {"the target folder replaced after the start",
+         [](EngineFill* t) {
+             t->view.onBreathe = [t](int breath) {
+                 if (breath != 0)
+                     return;
+                 rename(t->target.path().c_str(), (t->source / "alt").c_str());
+                 makeDirs(t->target.path());
+             };
+         },
+         FillEnd::targetGone, 0, 3, PathNames::target, 0},
         {"a folder in the way of every name",
          [](EngineFill* t) {
              t->view.numbering = false;
              for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
                  makeDirs(t->target / name);
          },
-         FillEnd::finished, 3, 0, false, 0},
+         FillEnd::finished, 3, 0, PathNames::nothing, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,13 +172,21 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
         EXPECT_EQ(c.passedOver, outcome.passedOver);
         EXPECT_EQ(c.left, g_candidateCount);
         EXPECT_EQ(c.err, outcome.err) << strerror(outcome.err);
-        if (c.pathIsPassZero) {
+        if (c.path == PathNames::passZeroDest) {
             std::vector<std::string> passes = view.callsStartingWith("pass 0 ");
             ASSERT_EQ(1u, passes.size());
             std::string picked = passes[0].substr(7);
-            std::string expected = c.end == FillEnd::sourceUnreadable
-                ? picked : view.target + "/0000-" + picked.substr(picked.rfind('/') + 1);
-            EXPECT_EQ(expected, outcome.path);
+            EXPECT_EQ(view.target + "/0000-" + picked.substr(picked.rfind('/') + 1), outcome.path);
+        }
+        if (c.path == PathNames::sourceLine) {
+            EXPECT_EQ(source.path(), outcome.path);
+        } else if (c.path == PathNames::target) {
+            EXPECT_EQ(target.path(), outcome.path);
+        } else if (c.path == PathNames::nothing) {
+            EXPECT_STREQ("", outcome.path);
+        }
+        if (c.end == FillEnd::targetGone) {
+            EXPECT_TRUE(listDir(target.path()).empty()) << "nothing may land in the other folder";
         }
         if (c.end == FillEnd::aborted) {
             EXPECT_EQ(2u, view.callsStartingWith("copying ").size()) << "the pass that saw the press still copies";

@@ -36,9 +36,6 @@ TEST(FreePercent, TextsThatMeasureNothingGiveZero)
         std::string text;
     } cases[] = {
         {"empty", ""},
-        {"no slash", "Musik"},
-        {"bare drive", "E:"},
-        {"backslashes only", "E:\\Musik"},
         {"260 bytes naming /", "/" + std::string(259, '/')},
         {"far too long", "/" + std::string(2000, '/')},
         {"a volume with no blocks", "/proc/self"},
@@ -77,9 +74,12 @@ TEST(FreePercent, RelativeTextMeasuresFromTheWorkingDirectory)
     char old[4096];
     ASSERT_NE(nullptr, getcwd(old, sizeof old));
     ASSERT_EQ(0, chdir(dir.path().c_str()));
-    expectMeasures(".", "Neu/lied.mp3", "relative, nothing of it there");
+    // On Linux a name without '/' is a folder here like any other.
+    for (const char* text : {"Neu/lied.mp3", "Musik", "E:", "E:\\Musik"})
+        expectMeasures(".", text, "relative, nothing of it there");
     makeDirs(dir / "Neu");
-    expectMeasures(".", "Neu/", "relative directory");
+    for (const char* text : {"Neu/", "Neu"})
+        expectMeasures(".", text, "relative directory");
     ASSERT_EQ(0, chdir(old));
 }
 
@@ -126,6 +126,15 @@ TEST(FreePercent, SmallVolumeOfKnownSize)
     for (const std::string& text : {volume, volume + "/", volume + "/Pop", volume + "/alt.mp3",
                                     volume + "/Neu/Ordner/lied.mp3"})
         EXPECT_EQ(expected, freePercent(text.c_str())) << text;
+    // Relative, with and without a '/': the stick, not the disk around it.
+    char old[4096];
+    ASSERT_NE(nullptr, getcwd(old, sizeof old));
+    ASSERT_EQ(0, chdir(dir.path().c_str()));
+    for (const char* text : {"stick", "stick/", "stick/Pop", "stick/Neu"})
+        EXPECT_EQ(expected, freePercent(text)) << text;
+    ASSERT_EQ(0, chdir(volume.c_str()));
+    EXPECT_EQ(expected, freePercent("Pop")) << "a bare name inside the stick";
+    ASSERT_EQ(0, chdir(old));
 
     fillFile(volume + "/voll.mp3", 2 * 1024 * 1024);
     ASSERT_EQ(0, volumePercent(volume)) << "the volume should be full now";

@@ -274,22 +274,17 @@ TEST_F(RunTest, RunsStartedInTheSameSecondPickTheSameOrder)
 TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)
 {
     makeSources(4);
-    // While pass 0 is being shown, every other source file vanishes: pass 1
-    // finds its file gone and the fill ends early.
-    std::string kept;
-    rec.action = [&kept, this](size_t call) {
-        if (call != 1)
-            return;
-        kept = rec.seen[1].source;
-        for (const char* name : {"a.mp3", "Pop/b.mp3", "c.mp3", "Pop/d.mp3"})
-            if (source / name != kept)
-                removeTree(source / name);
+    // While pass 1 is being shown, the source folder itself goes: the fill
+    // ends early with pass 1's entry and the two after it still listed.
+    rec.action = [this](size_t call) {
+        if (call == 2)
+            removeTree(source.path());
     };
     pressStart();
 
     ASSERT_EQ(3u, rec.seen.size());
     EXPECT_TRUE(startsWith(g_ui->statusOutput->value(),
-                           "Fehler: Quelldatei nicht lesbar: " + rec.seen[2].source))
+                           "Fehler: Quelle nicht erreichbar: " + source.path() + " ("))
         << g_ui->statusOutput->value();
     EXPECT_STREQ("nochmal", g_ui->startButton->label());
     EXPECT_FALSE(g_ui->progressBar->visible());
@@ -302,11 +297,11 @@ TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)
     rec.seen.clear();
     rec.action = nullptr;
     pressStart();
-    ASSERT_EQ(4u, rec.seen.size());
+    ASSERT_EQ(3u, rec.seen.size());
     EXPECT_EQ(0, rec.seen[0].count) << "the next run must empty the list before it scans";
     EXPECT_TRUE(rec.seen[0].listEmpty);
-    EXPECT_EQ(3.0f, g_ui->progressBar->maximum()) << "only this run's own candidates count";
-    expectCopiesOf(second, 1, 3);
+    EXPECT_EQ(2.0f, g_ui->progressBar->maximum()) << "only this run's own candidates count";
+    expectCopiesOf(second, 1, 2);
     expectAtRest("Fertig!");
 }
 
@@ -321,8 +316,8 @@ TEST_F(RunTest, TargetEditedDuringTheFillMovesTheGaugeButNotTheCopies)
         size_t copies;
     } cases[] = {
         {"another directory", elsewhere.path(), "0", 4},
-        // A text without '/' measures 0: from the next pass on the target counts as full.
-        {"a text the gauge cannot measure", "kein-Pfad", "1", 1},
+        // A volume without blocks measures 0: from the next pass on the target counts as full.
+        {"a text the gauge cannot measure", "/proc/kein-Pfad", "1", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

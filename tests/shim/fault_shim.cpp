@@ -8,6 +8,10 @@
 //   KALVORIN_FAULT_PATH   only files whose path contains this text (for
 //                         rename the new name, for the others the open file)
 //   KALVORIN_FAULT_AFTER  write and read: bytes of the file that still pass
+// Two calls change a file instead of failing (KALVORIN_FAULT_ERRNO unused):
+//   grow   every read of the file first appends as many bytes as it asks
+//          for, as long as the file is below KALVORIN_FAULT_AFTER bytes
+//   stall  a read of the file past KALVORIN_FAULT_AFTER bytes never returns
 // Every fault it makes is counted in kalvorinFaultShimHits().
 #include <cerrno>
 #include <cstdarg>
@@ -124,9 +128,53 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     return faultyTransfer("write", real, fd, data, size);
 }
 
+static bool changeWanted(const char* call, int fd)
+{
+    const char* wanted = getenv("KALVORIN_FAULT_CALL");
+    return wanted && strcmp(wanted, call) == 0 && fdMatches(fd);
+}
+
+// A file that is written while it is read, as a log or a download is.
+static void growBeforeRead(int fd, size_t size)
+{
+    static auto realWrite = realCall<ssize_t (*)(int, const void*, size_t)>("write");
+    static auto realClose = realCall<int (*)(int)>("close");
+    const char* after = getenv("KALVORIN_FAULT_AFTER");
+    struct stat st;
+    if (!changeWanted("grow", fd) || fstat(fd, &st) != 0 || st.st_size >= (after ? atoll(after) : 0))
+        return;
+    int out = ::open(fdPath(fd).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (out < 0)
+        return;
+    static const char block[4096] = {'g'};
+    for (size_t done = 0; done < size;) {
+        size_t part = size - done < sizeof block ? size - done : sizeof block;
+        ssize_t n = realWrite(out, block, part);
+        if (n <= 0)
+            break;
+        done += (size_t)n;
+    }
+    realClose(out);
+    ++s_hits;
+}
+
+// A medium that stops answering in the middle of a file: the process can
+// then only be killed, which leaves its temporary file behind.
+static void stallPastLimit(int fd)
+{
+    const char* after = getenv("KALVORIN_FAULT_AFTER");
+    if (!changeWanted("stall", fd) || lseek(fd, 0, SEEK_CUR) < (after ? atoll(after) : 0))
+        return;
+    ++s_hits;
+    for (;;)
+        pause();
+}
+
 extern "C" ssize_t read(int fd, void* data, size_t size)
 {
     static auto real = realCall<ssize_t (*)(int, void*, size_t)>("read");
+    growBeforeRead(fd, size);
+    stallPastLimit(fd);
     return faultyTransfer("read", real, fd, data, size);
 }
 
@@ -134,6 +182,8 @@ extern "C" ssize_t read(int fd, void* data, size_t size)
 extern "C" ssize_t __read_chk(int fd, void* data, size_t size, size_t)
 {
     static auto real = realCall<ssize_t (*)(int, void*, size_t)>("read");
+    growBeforeRead(fd, size);
+    stallPastLimit(fd);
     return faultyTransfer("read", real, fd, data, size);
 }
 

@@ -41,7 +41,8 @@ TEST_F(DriveT, CopyReplacesAnExistingFileWithAWholeCopy)
         << "no temporary file may be left";
 }
 
-// The drive runs full in the middle of the copy: the old file must survive.
+// The drive has less room than the file: nothing is written, the old file
+// survives, and the drive's room is what it was.
 TEST_F(DriveT, ACopyThatDoesNotFitLeavesTheOldFileWhole)
 {
     writeFile("T:/Musik/gross.mp3", awkwardBytes(3 * kMiB));
@@ -49,11 +50,15 @@ TEST_F(DriveT, ACopyThatDoesNotFitLeavesTheOldFileWhole)
     uint64_t freeClusters, totalClusters, bytesPerCluster;
     ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster));
     writeFiller("T:/fill.bin", freeClusters * bytesPerCluster - 1 * kMiB);
+    ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters));
+    uint64_t freeBefore = freeClusters;
 
     int err;
-    EXPECT_EQ(kCopyTargetFull,
+    EXPECT_EQ(kCopyNoRoom,
               copy("T:/Musik/gross.mp3", "T:/Ziel/gross.mp3", "T:/Ziel", false, &err));
     EXPECT_EQ(ENOSPC, err);
+    ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters));
+    EXPECT_EQ(freeBefore, freeClusters) << "not a cluster may have been written";
     EXPECT_EQ("alte Fassung", readFile("T:/Ziel/gross.mp3"));
     EXPECT_EQ(std::vector<std::string>{"gross.mp3"}, listDir("T:/Ziel"))
         << "the temporary file must be removed";

@@ -122,21 +122,79 @@ TEST_P(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
     EXPECT_EQ(copying.size(), expectWholeNumberedCopies());
 }
 
-TEST_P(DriveFill, AFullDriveDrainsAndLeavesOnlyWholeCopies)
+// Each file is weighed against the drive's free room before a byte is
+// written: the ones that no longer fit are passed over, uncounted, and the
+// fill does not drain.
+TEST_P(DriveFill, FilesThatNoLongerFitArePassedOverAndNothingDrains)
 {
     makeSources(12, 1024 * 1024);  // 12 MiB for a drive of 8
     seedRandom15(8);
     FillOutcome outcome = fillTarget(view);
 
-    EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end)
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end)
         << "ended on " << outcome.path << ": " << strerror(outcome.err) << " (" << outcome.err << ")";
-    EXPECT_EQ(0, outcome.passedOver) << "a full drive is not the file's fault";
+    EXPECT_EQ(0, outcome.passedOver) << "no room is not the file's fault";
     size_t copies = expectWholeNumberedCopies();
     EXPECT_GT(copies, 3u);
     EXPECT_LT(copies, 8u);
     for (const std::string& name : listDir(target))
         EXPECT_NE('.', name[0]) << "a temporary file was left: " << name;
-    EXPECT_EQ(12u - copies, view.callsStartingWith("draining full").size());
+    EXPECT_TRUE(view.callsStartingWith("draining").empty());
+    EXPECT_EQ(12u, view.callsStartingWith("copying ").size());
+}
+
+// One file larger than the drive's free room, picked first, leaves the
+// room to the small ones.
+TEST_P(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
+{
+    uint64_t freeClusters, totalClusters, bytesPerCluster;
+    ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster));
+    makeSources(6, 100000, false);
+    writeFile(sources + "/Alt/gross.mp3", std::string(freeClusters * bytesPerCluster + 1, 'g'));
+    ASSERT_EQ(0, scanSource(sources.c_str()));
+    ASSERT_EQ(7, g_candidateCount);
+    for (unsigned seed = 1; seed < 100; ++seed) {
+        // Only a fill that picks the large file first shows the point.
+        seedRandom15(seed);
+        int index = (int)((int64_t)g_candidateCount * drawRandom15() / 32768);
+        CandidateEntry* entry = g_candidateHead;
+        for (int i = 0; i < index; ++i)
+            entry = entry->next;
+        if (strstr(entry->path, "gross.mp3") == nullptr)
+            continue;
+        seedRandom15(seed);
+        FillOutcome outcome = fillTarget(view);
+        EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+        EXPECT_EQ(0, outcome.passedOver);
+        std::vector<std::string> names = listDir(target);
+        EXPECT_EQ(6u, names.size()) << "every small file fits";
+        for (const std::string& name : names)
+            EXPECT_EQ(std::string::npos, name.find("gross")) << name;
+        return;
+    }
+    FAIL() << "no seed below 100 picks the large file first";
+}
+
+// A temporary file of ours left by a killed run goes at the next fill; a
+// dot-file of the user's and one of ours in a sub-folder stay.
+TEST_P(DriveFill, ALeftOverTemporaryFileGoesAndTheUsersDotFilesStay)
+{
+    makeSources(2, 1000);
+    writeFile(target + "/.kalvorin-Ab3dE9xZ", "halb");
+    writeFile(target + "/.kalvorin-kurz", "meins");
+    writeFile(target + "/.eigenes", "meins");
+    writeFile(target + "/Sub/.kalvorin-Ab3dE9xZ", "tiefer");
+    seedRandom15(1);
+    FillOutcome outcome = fillTarget(view);
+
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+    std::vector<std::string> names = listDir(target);
+    std::vector<std::string> dotNames;
+    for (const std::string& name : names)
+        if (name[0] == '.')
+            dotNames.push_back(name);
+    EXPECT_EQ((std::vector<std::string>{".eigenes", ".kalvorin-kurz"}), dotNames);
+    EXPECT_EQ("tiefer", readFile(target + "/Sub/.kalvorin-Ab3dE9xZ"));
 }
 
 TEST_P(DriveFill, ANameTheDriveRefusesIsPassedOverAndCounted)
@@ -153,6 +211,40 @@ TEST_P(DriveFill, ANameTheDriveRefusesIsPassedOverAndCounted)
     EXPECT_EQ((std::vector<std::string>{"lied00.mp3", "lied01.mp3", "lied02.mp3", "lied03.mp3"}), names);
     EXPECT_TRUE(listDir(target + "/lied02.mp3").empty());
     EXPECT_EQ(readFile(sources + "/lied01.mp3"), readFile(target + "/lied01.mp3"));
+}
+
+// A file another program holds open without sharing is passed over and
+// counted; the source folder itself gone ends the fill, naming the line.
+TEST_P(DriveFill, ALockedFileIsPassedOverAGoneSourceEndsTheFill)
+{
+    makeSources(4, 1000);
+    HANDLE locked = CreateFileW(wide(sources + "/lied01.mp3").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, locked);
+    seedRandom15(2);
+    FillOutcome outcome = fillTarget(view);
+    CloseHandle(locked);
+
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+    EXPECT_EQ(1, outcome.passedOver);
+    EXPECT_EQ(3u, listDir(target).size());
+
+    removeTree(target);
+    makeDirs(target);
+    ASSERT_EQ(0, scanSource(sources.c_str()));
+    view = RecordingView();
+    view.target = target;
+    view.sources = {sources};
+    view.onBreathe = [this](int breath) {
+        if (breath == 1)
+            removeTree(sources);
+    };
+    outcome = fillTarget(view);
+    EXPECT_EQ((int)FillEnd::sourceGone, (int)outcome.end);
+    EXPECT_EQ(sources, outcome.path);
+    EXPECT_EQ(ENOENT, outcome.err);
+    EXPECT_EQ(3, g_candidateCount);
+    EXPECT_EQ(1u, listDir(target).size());
 }
 
 TEST_P(DriveFill, AbortAtAChosenPassCopiesThatPassAndDrainsTheRest)

@@ -128,11 +128,12 @@ TEST_F(DriveT, PathsThatAreNoUtf8AreRefused)
     const char* paths[] = {"T:/Ziel/\xff.mp3", "T:/Ziel/\xc3(.mp3", "T:/Ziel/\xed\xa0\x80.mp3"};
     for (const char* path : paths) {
         PlatformFile file;
+        int64_t size = 0;
         errno = 0;
         EXPECT_EQ(-1, platformCreateNew(path, &file)) << path;
         EXPECT_EQ(EINVAL, errno) << path;
         errno = 0;
-        EXPECT_EQ(-1, platformOpenRead(path, &file)) << path;
+        EXPECT_EQ(-1, platformOpenRead(path, &file, &size)) << path;
         EXPECT_EQ(EINVAL, errno) << path;
         FileId id;
         EXPECT_EQ(-1, platformFileId(path, &id)) << path;
@@ -154,11 +155,12 @@ TEST_F(DriveT, APathLongerInUtf8ThanTheBufferIsRefused)
     std::string path = folder + "/" + part + "x";
     ASSERT_EQ(263u, path.size());
     PlatformFile file;
+    int64_t size = 0;
     errno = 0;
     EXPECT_EQ(-1, platformCreateNew(path.c_str(), &file));
     EXPECT_EQ(ENAMETOOLONG, errno);
     errno = 0;
-    EXPECT_EQ(-1, platformOpenRead(path.c_str(), &file));
+    EXPECT_EQ(-1, platformOpenRead(path.c_str(), &file, &size));
     EXPECT_EQ(ENAMETOOLONG, errno);
     EXPECT_TRUE(listDir(folder).empty()) << "no cut-off name may be created";
 }

@@ -112,7 +112,9 @@ TEST_F(DriveT, CreateNewIsExclusiveAndWritesBytesUnchanged)
     EXPECT_EQ(bytes, readFile("T:/neu.bin"));
 
     PlatformFile again;
-    ASSERT_EQ(0, platformOpenRead("T:/neu.bin", &again));
+    int64_t size = -1;
+    ASSERT_EQ(0, platformOpenRead("T:/neu.bin", &again, &size));
+    EXPECT_EQ((int64_t)bytes.size(), size);
     char back[32];
     EXPECT_EQ((int64_t)bytes.size(), platformRead(again, back, sizeof back));
     EXPECT_EQ(0, platformRead(again, back, sizeof back)) << "then the end";
@@ -128,7 +130,7 @@ TEST_F(DriveT, CreateNewIsExclusiveAndWritesBytesUnchanged)
     EXPECT_EQ(-1, platformCreateNew("T:/fehlt/neu.bin", &file));
     EXPECT_EQ(ENOENT, errno);
     errno = 0;
-    EXPECT_EQ(-1, platformOpenRead("T:/fehlt.bin", &file));
+    EXPECT_EQ(-1, platformOpenRead("T:/fehlt.bin", &file, &size));
     EXPECT_EQ(ENOENT, errno);
     EXPECT_EQ(0, platformRemove("T:/neu.bin"));
     EXPECT_FALSE(pathExists("T:/neu.bin"));
@@ -255,4 +257,45 @@ TEST(PlatformLayer, StartUpTurnsTheCriticalErrorDialogsOff)
     UINT after = GetErrorMode();
     SetErrorMode(before);
     EXPECT_EQ(dialogsOff, after & dialogsOff);
+}
+
+// Only a file on a disk is read: a device name opens no copy.
+TEST_F(DriveT, OpenReadTakesOnlyFilesOnADisk)
+{
+    makeDirs("T:/Musik");
+    PlatformFile file;
+    int64_t size = -1;
+    errno = 0;
+    EXPECT_EQ(-1, platformOpenRead("NUL", &file, &size));
+    EXPECT_EQ(ENODEV, errno) << "the null device";
+    EXPECT_EQ(-1, platformOpenRead("T:/Musik", &file, &size)) << "a folder";
+}
+
+TEST_F(DriveT, FreeBytesAreThoseOfTheFoldersDrive)
+{
+    writeFiller("T:/fill.bin", 1024 * 1024);
+    makeDirs("T:/Ziel");
+    uint64_t freeClusters, totalClusters, bytesPerCluster;
+    ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster));
+    // "T:" is what the fill makes of a target typed as "T:/".
+    for (const char* dir : {"T:/Ziel", "T:/", "T:\\Ziel", "T:"}) {
+        uint64_t bytes = 0;
+        ASSERT_EQ(0, platformFreeBytes(dir, &bytes)) << dir;
+        EXPECT_EQ(freeClusters * bytesPerCluster, bytes) << dir;
+    }
+    uint64_t bytes = 0;
+    EXPECT_EQ(-1, platformFreeBytes("Q:/", &bytes)) << "an unmapped drive";
+}
+
+TEST_F(DriveT, FolderChecksTellFoldersFilesAndLeftOvers)
+{
+    writeFile("T:/Musik/lied.mp3", "x");
+    EXPECT_EQ(0, platformFolderOpens("T:/Musik"));
+    errno = 0;
+    EXPECT_EQ(-1, platformFolderOpens("T:/fehlt"));
+    EXPECT_EQ(ENOENT, errno);
+    EXPECT_EQ(-1, platformFolderOpens("T:/Musik/lied.mp3"));
+    EXPECT_EQ(1, platformIsPlainFile("T:/Musik/lied.mp3"));
+    EXPECT_EQ(0, platformIsPlainFile("T:/Musik"));
+    EXPECT_EQ(0, platformIsPlainFile("T:/fehlt"));
 }

@@ -1,0 +1,286 @@
+// test_fill_guards.cpp: what the user's machine can do to a fill between
+// the scan and the copy: sources that turned into FIFOs, devices or pseudo
+// files, a file nobody may read, a target medium that went away, temporary
+// files left by a killed run, and a target typed without '/'.
+#include "candidate_list.h"
+#include "fill_target.h"
+#include "platform.h"
+#include "recording_view.h"
+#include "run_control.h"
+#include "scan_source.h"
+#include "small_mount.h"
+#include "test_files.h"
+#include "window_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A source tree and a target folder, filled through a view without a window.
+class FillGuard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.target = target.path();
+        view.sources = {source.path()};
+        seedRandom15(1);
+    }
+    void TearDown() override
+    {
+        alarm(0);
+        emptyCandidates();
+        g_abortRequested = 0;
+    }
+    void scan(int32_t expected)
+    {
+        ASSERT_EQ(0, scanSource(source.path().c_str()));
+        ASSERT_EQ(expected, g_candidateCount);
+    }
+    // The status the window would end the run with.
+    static std::string endStatus(const FillOutcome& outcome)
+    {
+        char text[1024];
+        formatEndStatus(outcome, text, sizeof text);
+        return text;
+    }
+    TempDir source, target;
+    RecordingView view;
+};
+
+// Each source is a plain file at the scan and something else when its copy
+// comes. None may hang the fill (a blocked open or read would hold it until
+// the alarm ends the test), none may end it, and no copy grows past what the
+// open file held.
+TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
+{
+    struct Case {
+        const char* name;
+        void (*replace)(const std::string& path);
+        bool passedOver;
+        const char* copied;  // the copy's content, when there is one
+    } cases[] = {
+        {"a FIFO with no writer", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, true, nullptr},
+        {"a link to /dev/zero",
+         [](const std::string& p) { EXPECT_EQ(0, symlink("/dev/zero", p.c_str())); }, true, nullptr},
+        {"a link to a folder",
+         [](const std::string& p) { EXPECT_EQ(0, symlink("/", p.c_str())); }, true, nullptr},
+        // A pseudo file says it is empty and reads on: it is copied as what it says.
+        {"a link to a pseudo file",
+         [](const std::string& p) { EXPECT_EQ(0, symlink("/proc/self/status", p.c_str())); }, false, ""},
+        {"a plain file grown since the scan",
+         [](const std::string& p) { writeFile(p, "nachher länger"); }, false, "nachher länger"},
+    };
+    const int count = (int)(sizeof cases / sizeof cases[0]);
+    for (int i = 0; i < count; ++i)
+        writeFile(source / ("lied" + std::to_string(i) + ".mp3"), "vorher");
+    // One more that stays as it was, and a FIFO held open by a writer.
+    writeFile(source / "bleibt.mp3", "bleibt");
+    writeFile(source / "fifo.mp3", "x");
+    scan(count + 2);
+    int expectedPassedOver = 1;
+    for (int i = 0; i < count; ++i) {
+        std::string path = source / ("lied" + std::to_string(i) + ".mp3");
+        unlink(path.c_str());
+        cases[i].replace(path);
+        expectedPassedOver += cases[i].passedOver;
+    }
+    std::string fifo = source / "fifo.mp3";
+    unlink(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_LE(0, writer);
+    view.numbering = false;
+
+    alarm(60);
+    FillOutcome outcome = fillTarget(view);
+    alarm(0);
+    close(writer);
+    close(reader);
+
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end) << endStatus(outcome);
+    EXPECT_EQ(expectedPassedOver, outcome.passedOver);
+    EXPECT_EQ("bleibt", readFile(target / "bleibt.mp3"));
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::string copy = target / ("lied" + std::to_string(i) + ".mp3");
+        EXPECT_EQ(cases[i].copied != nullptr, pathExists(copy));
+        if (cases[i].copied && pathExists(copy)) {
+            EXPECT_EQ(cases[i].copied, readFile(copy));
+        }
+    }
+    EXPECT_TRUE(dotNames(target.path()).empty());
+}
+
+// Where the test runs as root, the fill runs in a child that has become
+// nobody; otherwise in a child of the user's own.
+enum ChildEnd { kChildFilled = 0, kChildCannotDrop = 10, kChildReadsAnyway = 11, kChildCannotReach = 12 };
+
+TEST_F(FillGuard, AFileNobodyMayReadIsPassedOverAndCounted)
+{
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        writeFile(source / name, std::string("inhalt ") + name);
+    ASSERT_EQ(0, chmod((source / "b.mp3").c_str(), 0));
+    // nobody must reach the trees the temporary directories hold.
+    chmod(source.path().c_str(), 0755);
+    chmod(target.path().c_str(), 0777);
+    scan(3);
+    struct passwd* nobody = getpwnam("nobody");
+    uid_t uid = nobody ? nobody->pw_uid : 0;
+    gid_t gid = nobody ? nobody->pw_gid : 0;
+    int channel[2];
+    ASSERT_EQ(0, pipe(channel));
+    pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        close(channel[0]);
+        if (geteuid() == 0 && (!nobody || setgid(gid) != 0 || setuid(uid) != 0))
+            _exit(kChildCannotDrop);
+        if (access((source / "a.mp3").c_str(), R_OK) != 0 || access(target.path().c_str(), W_OK) != 0)
+            _exit(kChildCannotReach);
+        if (access((source / "b.mp3").c_str(), R_OK) == 0)
+            _exit(kChildReadsAnyway);
+        alarm(60);
+        FillOutcome outcome = fillTarget(view);
+        _exit(write(channel[1], &outcome, sizeof outcome) == (ssize_t)sizeof outcome ? kChildFilled : 1);
+    }
+    close(channel[1]);
+    FillOutcome outcome = {};
+    ssize_t got = read(channel[0], &outcome, sizeof outcome);
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "the fill in the child did not end by itself";
+    if (WEXITSTATUS(status) == kChildCannotDrop)
+        GTEST_SKIP() << "cannot become nobody here";
+    if (WEXITSTATUS(status) == kChildCannotReach)
+        GTEST_SKIP() << "the test's folders lie where the unprivileged user can't reach them";
+    if (WEXITSTATUS(status) == kChildReadsAnyway)
+        GTEST_SKIP() << "this user reads a file of mode 000 (a capability): nothing to show";
+    ASSERT_EQ(kChildFilled, WEXITSTATUS(status));
+    ASSERT_EQ((ssize_t)sizeof outcome, got);
+
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end) << endStatus(outcome);
+    EXPECT_EQ(1, outcome.passedOver);
+    std::vector<std::string> copies = listDir(target.path());
+    ASSERT_EQ(2u, copies.size());
+    for (const std::string& copy : copies)
+        EXPECT_EQ("inhalt " + copy.substr(5), readFile(target / copy));
+}
+
+// umount -l of the stick in the middle of the fill leaves its mount point
+// behind, a plain folder on the disk below: the fill ends there, names the
+// target, and writes nothing into that folder.
+TEST_F(FillGuard, ATargetUnmountedMidFillEndsItAndNothingLandsBehind)
+{
+    std::string stick = target / "stick";
+    TmpfsMount mount(stick, 1024);
+    SKIP_UNLESS_MOUNTED(mount.failure());
+    for (int i = 0; i < 6; ++i)
+        writeFile(source / ("lied" + std::to_string(i) + ".mp3"), patternContent(20000, i + 1));
+    scan(6);
+    view.target = stick;
+    view.onBreathe = [&stick](int breath) {
+        if (breath == 2) {
+            ASSERT_EQ(0, umount2(stick.c_str(), MNT_DETACH));
+        }
+    };
+
+    FillOutcome outcome = fillTarget(view);
+
+    EXPECT_EQ((int)FillEnd::targetGone, (int)outcome.end);
+    EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, endStatus(outcome));
+    EXPECT_TRUE(listDir(stick).empty()) << "a copy landed on the disk below the mount point";
+    EXPECT_EQ(3u, view.callsStartingWith("copying ").size()) << "passes 0 and 1 copied, pass 2 found it gone";
+    EXPECT_EQ(4, g_candidateCount) << "the pass that found it gone keeps its entry";
+}
+
+// Left-overs go only by exactly our pattern, only as plain files, only
+// directly in the target, and never where the target lies in a source.
+TEST_F(FillGuard, LeftOverTemporaryFilesGoAndNothingElse)
+{
+    const std::vector<std::string> stays = {
+        ".eigenes", ".kalvorin-Ab3dE9x", ".kalvorin-Ab3dE9xZ1", ".kalvorin-Ab3d_9xZ",
+        ".Kalvorin-Ab3dE9xZ", "kalvorin-Ab3dE9xZ", ".kalvorin-Ab3dE9xZ.mp3"};
+    struct Case {
+        const char* name;
+        bool targetInSource;
+    } cases[] = {{"target outside the sources", false}, {"target inside a source", true}};
+    writeFile(source / "lied.mp3", "lied");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = c.targetInSource ? source / "stick" : target / "stick";
+        removeTree(dir);
+        for (const std::string& name : stays)
+            writeFile(dir + "/" + name, "meins");
+        writeFile(dir + "/.kalvorin-Ab3dE9xZ", "halb");
+        writeFile(dir + "/.kalvorin-0000zzzz", "");
+        writeFile(dir + "/Sub/.kalvorin-Ab3dE9xZ", "tiefer");
+        makeDirs(dir + "/.kalvorin-Ordner12");
+        writeFile(target / "aussen.mp3", "aussen");
+        ASSERT_EQ(0, symlink((target / "aussen.mp3").c_str(), (dir + "/.kalvorin-Verweis1").c_str()));
+        emptyCandidates();
+        ASSERT_EQ(0, scanSource(source.path().c_str()));
+        view.target = dir;
+        view.numbering = false;
+
+        FillOutcome outcome = fillTarget(view);
+
+        EXPECT_NE((int)FillEnd::targetGone, (int)outcome.end);
+        std::vector<std::string> expected = stays;
+        expected.insert(expected.end(), {".kalvorin-Ordner12", ".kalvorin-Verweis1", "Sub"});
+        if (c.targetInSource)
+            expected.insert(expected.end(), {".kalvorin-0000zzzz", ".kalvorin-Ab3dE9xZ"});
+        std::vector<std::string> names;
+        for (const std::string& name : listDir(dir))
+            if (name.find("lied.mp3") == std::string::npos)
+                names.push_back(name);
+        EXPECT_EQ(sorted(expected), names);
+        EXPECT_EQ("tiefer", readFile(dir + "/Sub/.kalvorin-Ab3dE9xZ"));
+        EXPECT_EQ("aussen", readFile(target / "aussen.mp3"));
+        for (const std::string& name : stays)
+            EXPECT_EQ("meins", readFile(dir + "/" + name)) << name;
+    }
+}
+
+// A target typed without a leading '/' names a folder below the working
+// directory: the gauge measures that folder's volume and the fill stops at
+// the minimum there, as it would for the same folder spelled in full.
+TEST_F(FillGuard, ARelativeTargetIsMeasuredWhereItLies)
+{
+    char old[4096];
+    ASSERT_NE(nullptr, getcwd(old, sizeof old));
+    TmpfsMount mount(target / "stick", 1024);
+    SKIP_UNLESS_MOUNTED(mount.failure());
+    // 128 KiB is 12.5 % of the stick: measured 100, 87, 75, 62, 50, 37 ...
+    for (int i = 0; i < 8; ++i)
+        writeFile(source / ("lied" + std::to_string(i) + ".mp3"), patternContent(128 * 1024, i + 1));
+    scan(8);
+    ASSERT_EQ(0, chdir(target.path().c_str()));
+    view.target = "stick";
+    view.minimum = "50";
+
+    FillOutcome outcome = fillTarget(view);
+    ASSERT_EQ(0, chdir(old));
+
+    EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);
+    std::vector<std::string> copying = view.callsStartingWith("copying ");
+    ASSERT_EQ(5u, copying.size());
+    const char* shown[] = {" free 100% ", " free 87% ", " free 75% ", " free 62% ", " free 50% "};
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_NE(std::string::npos, copying[k].find(shown[k])) << copying[k];
+    EXPECT_EQ(5u, listDir(target / "stick").size());
+}
+
+} // namespace
