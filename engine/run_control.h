@@ -3,9 +3,13 @@
 
 #include "fill_view.h"
 
-// 1 once the start button was pressed during a run; cleared when a run starts.
+// 1 once an abort was asked for during a run (the start button pressed, or
+// the window closed); cleared when a run starts.
 extern int g_abortRequested;
 
-// Switches the view into run mode, scans every source line, fills the
-// target and returns the view to rest with how the fill ended.
+// Switches the view into run mode, scans every source line (leaving out
+// the target folder), fills the target and returns the view to rest with
+// how the fill ended; files the scan left out for the length of their path
+// count as passed over. An abort asked for during the scan stops it: the run
+// then ends as an aborted one, copying nothing.
 void runFill(FillView& view);

@@ -82,3 +82,16 @@ FileFault platformFileFault(int err);
 void seedRandom15(unsigned seed);
 // The next value, evenly over 0 to 32767; one a pass.
 int drawRandom15();
+
+// ---- The scan's guards (issue 9) --------------------------------------
+// Pseudo file systems hold no files of the user's, only views of the kernel
+// (proc, sysfs, devpts, cgroup, debugfs, tracefs, ...), and some of them lead
+// back into the whole tree (/proc/N/root) or never end: the scan enters none
+// of their folders and takes none of their files. Told by the file system's
+// type; Windows has none, and where the type can't be read the answer is 0.
+// devtmpfs (/dev) reports the type of tmpfs and can't be told from a stick
+// on tmpfs: it is walked, and holds device nodes, which are no candidates.
+// 1 when the open listing is a folder of a pseudo file system, else 0.
+int platformListingIsPseudo(PlatformDir* dir);
+// 1 when path (links followed) lies on a pseudo file system, else 0.
+int platformPathIsPseudo(const char* path);

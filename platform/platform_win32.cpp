@@ -327,3 +327,15 @@ int drawRandom15()
 {
     return rand();
 }
+
+// ---- The scan's guards (issue 9) --------------------------------------
+// Windows has no pseudo file systems in its folder tree.
+int platformListingIsPseudo(PlatformDir*)
+{
+    return 0;
+}
+
+int platformPathIsPseudo(const char*)
+{
+    return 0;
+}

@@ -161,4 +161,49 @@ TEST_F(DriveFill, AbortAtAChosenPassCopiesThatPassAndDrainsTheRest)
     EXPECT_EQ(0, g_candidateCount);
 }
 
+// A press at the breath before the scan stops the scan: the run ends as an
+// aborted one, nothing copied, the fill never started.
+TEST_F(DriveFill, APressBeforeTheScanEndsTheRunCopyingNothing)
+{
+    makeSources(6, 1000, false);
+    view.onBreathe = [](int breath) {
+        if (breath == 0)
+            g_abortRequested = 1;
+    };
+    runFill(view);
+
+    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",
+                                        "breathe", "run end"}),
+              view.calls);
+    EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
+    EXPECT_TRUE(listDir("T:/Ziel").empty());
+    EXPECT_EQ(0, g_candidateCount);
+}
+
+// A target folder inside the source line, on a drive: the scan leaves it out
+// (by the folder's identity, however the line spells it), so no run copies
+// the copies of the runs before; the originals stay untouched.
+TEST_F(DriveFill, ATargetInsideTheSourceIsLeftOutOfEveryScan)
+{
+    writeFile("T:/Musik/mine.mp3", "meins");
+    writeFile("T:/Musik/Pop/pop.mp3", "pop");
+    makeDirs("T:/Musik/stick");
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        view = RecordingView();
+        view.target = "T:\\Musik\\stick\\";
+        view.sources = {"T:/musik"};
+        runFill(view);
+        EXPECT_EQ((std::vector<std::string>{"range 2"}), view.callsStartingWith("range "));
+        for (const std::string& pass : view.callsStartingWith("pass "))
+            EXPECT_EQ(std::string::npos, pass.find("/stick/")) << pass;
+    }
+    std::vector<std::string> names = listDir("T:/Musik/stick");
+    EXPECT_GE(names.size(), 2u);
+    for (const std::string& name : names)
+        EXPECT_TRUE(name.substr(5) == "mine.mp3" || name.substr(5) == "pop.mp3") << name;
+    EXPECT_EQ("meins", readFile("T:/Musik/mine.mp3"));
+    removeTree("T:/Musik");
+}
+
 } // namespace
