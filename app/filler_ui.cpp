@@ -10,6 +10,7 @@ FillerUi::FillerUi()
 {
     window = new Fl_Double_Window(800, 400, "mp3 Kalvorin");
     window->user_data(this);
+    window->callback(cbCloseWindow);
 
     targetInput = new Fl_Input(50, 25, 685, 20, "Ziel");
     chooseTargetButton = new Fl_Button(750, 25, 25, 20, "...");
@@ -57,6 +58,12 @@ void FillerUi::cbRemoveSource(Fl_Widget* button, void* data)
 void FillerUi::cbStartAbort(Fl_Widget* button, void* data)
 {
     uiOf(button)->onStartAbort(button, data);
+}
+
+// The window's own user data is the FillerUi.
+void FillerUi::cbCloseWindow(Fl_Widget* window, void*)
+{
+    static_cast<FillerUi*>(window->user_data())->onCloseWindow();
 }
 
 FillerUi* startUp()

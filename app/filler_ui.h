@@ -9,6 +9,8 @@
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Progress.H>
 
+class WindowFillView;
+
 // Pointers to the window and its twelve children, in the order they are
 // created; the window owns the widgets, this object only points at them.
 class FillerUi {
@@ -26,6 +28,8 @@ public:
     Fl_Check_Button* numberCheck;
     Fl_Input* minFreeInput;
     Fl_Output* statusOutput;
+    // The window was closed during the run: it goes once the run is over.
+    bool closeRequested = false;
 
     // Builds the whole window; does not show it.
     FillerUi();
@@ -35,11 +39,20 @@ public:
     void onRemoveSource(Fl_Widget* button, void* data);
     // Starts a run, or during a run asks it to stop.
     void onStartAbort(Fl_Widget* button, void* data);
+    // What a press of the start button at rest does: the whole run through
+    // view, then the presses queued while it ended are dropped, and a window
+    // closed during the run goes.
+    void runInWindow(WindowFillView& view);
+    // Escape or the window's close box: at rest the window goes (and with
+    // it the program), as with FLTK's own callback; during a run it asks
+    // for the abort and goes once the run is over.
+    void onCloseWindow();
 
     static void cbChooseTarget(Fl_Widget* button, void* data);
     static void cbAddSource(Fl_Widget* button, void* data);
     static void cbRemoveSource(Fl_Widget* button, void* data);
     static void cbStartAbort(Fl_Widget* button, void* data);
+    static void cbCloseWindow(Fl_Widget* window, void* data);
 };
 
 // The one FillerUi, set once at start-up; null before.

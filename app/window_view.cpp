@@ -2,6 +2,7 @@
 #include "window_view.h"
 
 #include "filler_ui.h"
+#include "german_reason.h"
 #include "run_control.h"
 
 #include <FL/Fl.H>
@@ -10,14 +11,50 @@
 #include <cstring>
 
 // The label is the run state: "Abbruch" means a run is in progress.
+static bool runInProgress(const Fl_Widget* startButton)
+{
+    return strcmp(startButton->label(), "Abbruch") == 0;
+}
+
 void FillerUi::onStartAbort(Fl_Widget* button, void*)
 {
-    if (strcmp(button->label(), "Abbruch") == 0) {
+    if (runInProgress(button)) {
         g_abortRequested = 1;
         return;
     }
     WindowFillView view(this);
+    runInWindow(view);
+}
+
+// A second press of "Abbruch" that came while the run was ending (the list
+// draining, the folder being flushed) waits in the queue; at rest it would
+// read "nochmal" and start a run nobody asked for. The queued events are
+// handled with the button inactive, which takes no press, and only then
+// does it take presses again.
+void FillerUi::runInWindow(WindowFillView& view)
+{
+    closeRequested = false;
     runFill(view);
+    bool hadFocus = Fl::focus() == startButton;
+    startButton->deactivate();
+    Fl::check();
+    startButton->activate();
+    if (hadFocus)
+        startButton->take_focus();
+    // The run is over and every copy whole: a window closed meanwhile goes,
+    // and with the last window the program ends.
+    if (closeRequested)
+        window->hide();
+}
+
+void FillerUi::onCloseWindow()
+{
+    if (runInProgress(startButton)) {
+        g_abortRequested = 1;
+        closeRequested = true;
+        return;
+    }
+    window->hide();
 }
 
 const char* WindowFillView::targetText()
@@ -105,7 +142,7 @@ void WindowFillView::breathe()
 
 void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
 {
-    const char* reason = strerror(outcome.err);
+    const char* reason = germanReason(outcome.err);
     switch (outcome.end) {
     case FillEnd::finished:
     case FillEnd::drainedFull:

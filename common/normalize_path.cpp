@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+// A lone "/" is the root and stays: cut, it would be an empty line that
+// names nothing.
 void normalizePath(char* path)
 {
     for (char* p = path; *p; ++p)
         if (*p == '\\')
             *p = '/';
     size_t len = strlen(path);
-    if (len > 0 && path[len - 1] == '/')
+    if (len > 1 && path[len - 1] == '/')
         path[len - 1] = '\0';
 }

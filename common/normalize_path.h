@@ -2,5 +2,9 @@
 #pragma once
 
 // Rewrites path in place: every '\' becomes '/', then one trailing '/'
-// (only one) is dropped. "C:\Musik\" -> "C:/Musik", "E:/" -> "E:", "/" -> "".
+// (only one) is dropped, unless it is the whole path.
+// "C:\Musik\" -> "C:/Musik", "E:/" -> "E:", "/" -> "/", "\" -> "/".
+// A drive root loses its slash: "E:" lists the root of E (the listing asks
+// for "E:/*") and every path is joined to it as "E:/name"; the gauge reads
+// the target field's own text, not this one.
 void normalizePath(char* path);

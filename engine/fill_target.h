@@ -3,8 +3,9 @@
 
 #include "fill_view.h"
 
-// 1 once the start button was pressed during a run: every later pass drains.
-// Run control clears it when a run starts; nothing clears it when one ends.
+// 1 once an abort was asked for during a run (the start button pressed, or
+// the window closed): every later pass drains, and a scan stops. Run
+// control clears it when a run starts; nothing clears it when one ends.
 extern int g_abortRequested;
 
 // Works through the candidate list in random order, copying each picked file

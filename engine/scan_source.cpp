@@ -4,58 +4,186 @@
 #include "candidate_list.h"
 #include "path_buffer.h"
 #include "platform.h"
+#include "run_control.h"
 
-// One directory being walked, and the ones above it on the same path.
-struct WalkLevel {
-    FileId id;
-    const WalkLevel* parent;
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+// The folders one walk has entered, by identity: open addressing with linear
+// probing, doubled when half full. A slot with known 0 is free.
+struct VisitedSet {
+    FileId* slots;
+    size_t capacity;  // a power of two, or 0 before the first insert
+    size_t count;
 };
 
-// A link back to a directory that is already being walked would loop.
-static bool isAncestor(const WalkLevel* level, const FileId* id)
+static size_t hashId(const FileId* id)
 {
-    for (; level; level = level->parent)
-        if (platformSameFile(&level->id, id))
-            return true;
-    return false;
+    uint64_t h = id->volume * 0x9e3779b97f4a7c15ull ^ id->index;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return (size_t)h;
 }
 
-// Walks dir, whose identity is dirId, below parent. Sets *outOfMemory when
-// an entry could not be had; the walk then stops appending and unwinds.
-static int walk(const char* dir, const FileId* dirId, const WalkLevel* parent, bool* outOfMemory)
+static void placeId(FileId* slots, size_t capacity, const FileId* id)
+{
+    size_t mask = capacity - 1;
+    size_t i = hashId(id) & mask;
+    while (slots[i].known)
+        i = (i + 1) & mask;
+    slots[i] = *id;
+}
+
+static int growVisited(VisitedSet* set)
+{
+    size_t capacity = set->capacity ? set->capacity * 2 : 64;
+    FileId* slots = static_cast<FileId*>(calloc(capacity, sizeof(FileId)));
+    if (!slots)
+        return -1;
+    for (size_t i = 0; i < set->capacity; ++i)
+        if (set->slots[i].known)
+            placeId(slots, capacity, &set->slots[i]);
+    free(set->slots);
+    set->slots = slots;
+    set->capacity = capacity;
+    return 0;
+}
+
+// 1 when id (known) was not in the set and now is, 0 when it was there
+// already, -1 when the set could not grow.
+static int enterOnce(VisitedSet* set, const FileId* id)
+{
+    if ((set->count + 1) * 2 > set->capacity && growVisited(set) != 0)
+        return -1;
+    size_t mask = set->capacity - 1;
+    for (size_t i = hashId(id) & mask;; i = (i + 1) & mask) {
+        if (!set->slots[i].known) {
+            set->slots[i] = *id;
+            ++set->count;
+            return 1;
+        }
+        if (platformSameFile(&set->slots[i], id))
+            return 0;
+    }
+}
+
+// One source line's walk.
+struct Walk {
+    ScanContext* context;
+    VisitedSet visited;
+    bool stop;  // no memory for an entry, or an abort was asked for
+};
+
+static int64_t steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// With a view: stops the walk once an abort is asked for, and lets the
+// window breathe when the last breath is kScanBreathMs ago. The clock is
+// cheap next to the status call each entry costs.
+static void breatheIfDue(Walk* walk)
+{
+    ScanContext* context = walk->context;
+    if (!context->view)
+        return;
+    if (!g_abortRequested && steadyMs() - context->lastBreathMs >= kScanBreathMs) {
+        context->view->breathe();
+        context->lastBreathMs = steadyMs();
+    }
+    if (g_abortRequested)
+        walk->stop = true;
+}
+
+// dir + '/' + name; the root "/" gets no second slash.
+static int joinPath(char* path, const char* dir, const char* name)
+{
+    size_t len = strlen(dir);
+    if (len > 0 && dir[len - 1] == '/')
+        return formatPath(path, "%s%s", dir, name);
+    return formatPath(path, "%s/%s", dir, name);
+}
+
+// Walks dir, whose identity is dirId, already entered.
+static int walkFolder(Walk* walk, const char* dir, const FileId* dirId)
 {
     PlatformDir* listing = platformOpenDir(dir);
     if (!listing)
         return -1;
-    WalkLevel level;
-    level.id = *dirId;
-    level.parent = parent;
+    // Nothing of a pseudo file system is a file of the user's.
+    if (platformListingIsPseudo(listing))
+        return platformCloseDir(listing);
+    ScanContext* context = walk->context;
 
     const char* name;
-    while (!*outOfMemory && (name = platformReadDir(listing)) != nullptr) {
+    while (!walk->stop && (name = platformReadDir(listing)) != nullptr) {
+        breatheIfDue(walk);
+        if (walk->stop)
+            break;
         if (name[0] == '.')
             continue;
         char path[kPathBufferSize];
-        // A path that does not fit is left out; it is never cut into another.
-        if (formatPath(path, "%s/%s", dir, name) != 0)
-            continue;
         FileId id;
+        // A path that does not fit is left out; it is never cut into another,
+        // and the ending counts it with the passed-over files.
+        if (joinPath(path, dir, name) != 0) {
+            int kind = platformEntryStatus(listing, name, &id);
+            if (kind == kPathRegular || kind == kPathDirectory)
+                ++context->tooLong;
+            continue;
+        }
         int kind = platformEntryStatus(listing, name, &id);
         if (kind == kPathDirectory) {
-            if (!isAncestor(&level, &id))
-                walk(path, &id, &level, outOfMemory);
+            // The target holds the copies: they are no candidates of a fill.
+            if (platformSameFile(&id, &context->target))
+                continue;
+            // A folder whose identity is unknown can't be recognised again;
+            // the path limit still ends any loop through it.
+            int entered = id.known ? enterOnce(&walk->visited, &id) : 1;
+            if (entered < 0)
+                walk->stop = true;
+            else if (entered == 1)
+                walkFolder(walk, path, &id);
         } else if (kind == kPathRegular) {
+            // A file on another volume than its folder came through a link:
+            // it may be one of a pseudo file system (/proc/kcore).
+            if (id.known && dirId->known && id.volume != dirId->volume && platformPathIsPseudo(path))
+                continue;
             if (appendCandidate(path) != 0)
-                *outOfMemory = true;
+                walk->stop = true;
         }
     }
     return platformCloseDir(listing);
 }
 
-int scanSource(const char* dir)
+int scanSource(const char* dir, ScanContext* context)
 {
-    bool outOfMemory = false;
+    ScanContext own;
+    if (!context)
+        context = &own;
+    if (context->view && context->lastBreathMs < 0)
+        context->lastBreathMs = steadyMs();
+    // The text is copied first: with a view, the source line it came from may
+    // change or go while the scan breathes.
+    size_t len = strlen(dir);
+    char* root = static_cast<char*>(malloc(len + 1));
+    if (!root)
+        return -1;
+    memcpy(root, dir, len + 1);
+
+    Walk walk = {context, {nullptr, 0, 0}, false};
     FileId id;
-    platformFileId(dir, &id);
-    return walk(dir, &id, nullptr, &outOfMemory);
+    int result;
+    if (platformFileId(root, &id) == 0 && platformSameFile(&id, &context->target))
+        result = 0;  // the source is the target itself: nothing of it is a candidate
+    else if (id.known && enterOnce(&walk.visited, &id) < 0)
+        result = -1;
+    else
+        result = walkFolder(&walk, root, &id);
+    free(walk.visited.slots);
+    free(root);
+    return result;
 }

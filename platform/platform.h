@@ -95,3 +95,16 @@ int drawRandom15();
 // Once at start-up, before any file is touched: Windows then reports a drive
 // without a medium as an error instead of showing a dialog. Nothing elsewhere.
 void platformStartUp();
+
+// What the scan must not enter.
+// Pseudo file systems hold no files of the user's, only views of the kernel
+// (proc, sysfs, devpts, cgroup, debugfs, tracefs, ...), and some of them lead
+// back into the whole tree (/proc/N/root) or never end: the scan enters none
+// of their folders and takes none of their files. Told by the file system's
+// type; Windows has none, and where the type can't be read the answer is 0.
+// devtmpfs (/dev) reports the type of tmpfs and can't be told from a stick
+// on tmpfs: it is walked, and holds device nodes, which are no candidates.
+// 1 when the open listing is a folder of a pseudo file system, else 0.
+int platformListingIsPseudo(PlatformDir* dir);
+// 1 when path (links followed) lies on a pseudo file system, else 0.
+int platformPathIsPseudo(const char* path);

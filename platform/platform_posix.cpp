@@ -11,6 +11,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 int platformFileId(const char* path, FileId* id)
@@ -288,3 +291,69 @@ int drawRandom15()
 void platformStartUp()
 {
 }
+
+#ifdef __linux__
+// The f_type magic numbers of linux/magic.h (and the file systems' own
+// sources, for those it lacks), spelled out so no kernel header is needed.
+static int isPseudoType(uint32_t type)
+{
+    switch (type) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x1cd1:      // devpts
+    case 0x27e0eb:    // cgroup
+    case 0x63677270:  // cgroup2
+    case 0x64626720:  // debugfs
+    case 0x74726163:  // tracefs
+    case 0x73636673:  // securityfs
+    case 0xcafe4a11:  // bpf
+    case 0x6165676c:  // pstore
+    case 0x62656570:  // configfs
+    case 0x65735543:  // fusectl
+    case 0xde5e81e4:  // efivarfs
+    case 0x19800202:  // mqueue
+    case 0x958458f6:  // hugetlbfs
+    case 0x42494e4d:  // binfmt_misc
+    case 0x0187:      // autofs (a folder not yet mounted: entering it would mount)
+    case 0x67596969:  // rpc_pipefs
+    case 0x6e736673:  // nsfs
+    case 0xf97cff8c:  // selinuxfs
+    case 0x43415d53:  // smackfs
+    case 0x7655821:   // resctrl
+    case 0x6c6f6f70:  // binderfs
+    case 0x9fa2:      // usbdevfs
+    case 0x9fa1:      // openpromfs
+    case 0xabba1974:  // xenfs
+    case 0x6e667364:  // nfsd
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int platformListingIsPseudo(PlatformDir* dir)
+{
+    struct statfs fs;
+    if (fstatfs(dirfd(dir->dir), &fs) != 0)
+        return 0;
+    return isPseudoType((uint32_t)fs.f_type);
+}
+
+int platformPathIsPseudo(const char* path)
+{
+    struct statfs fs;
+    if (statfs(path, &fs) != 0)
+        return 0;
+    return isPseudoType((uint32_t)fs.f_type);
+}
+#else
+int platformListingIsPseudo(PlatformDir*)
+{
+    return 0;
+}
+
+int platformPathIsPseudo(const char*)
+{
+    return 0;
+}
+#endif

@@ -588,3 +588,14 @@ int drawRandom15()
 {
     return rand();
 }
+
+// Windows has no pseudo file systems in its folder tree.
+int platformListingIsPseudo(PlatformDir*)
+{
+    return 0;
+}
+
+int platformPathIsPseudo(const char*)
+{
+    return 0;
+}

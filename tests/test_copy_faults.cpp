@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 #include "free_percent.h"
 #include "platform.h"
+#include "german_reason.h"
 #include "small_mount.h"
 #include "test_files.h"
 
@@ -38,9 +39,10 @@ CopyResult copyFile(const std::string& source, const std::string& dest,
                        buffer, sizeof buffer, err);
 }
 
+// The reason as the window puts it into the status.
 std::string errorText(int err)
 {
-    return strerror(err);
+    return germanReason(err);
 }
 
 } // namespace
@@ -391,8 +393,11 @@ TEST_F(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)
     writeFile(tmp / "other/x.mp3", "x");
     ASSERT_EQ(0, link((tmp / "other/x.mp3").c_str(), (tmp / "dst/x.mp3").c_str()));
 
+    // The target is the source itself: the scan leaves it out, so nothing is
+    // listed at all.
     RunRecord own = runThroughWindow({{tmp / "src"}, tmp / "src", false, "0"});
-    EXPECT_EQ("Fertig! Übersprungen: 3", own.status);
+    EXPECT_EQ("Fertig!", own.status);
+    EXPECT_TRUE(own.passes.empty());
     EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "src"));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(patternContent(4000, i + 1), readFile(tmp / ("src/" + std::string(kNames[i])))) << kNames[i];

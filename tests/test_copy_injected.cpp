@@ -4,6 +4,7 @@
 #include "copy_one_file.h"
 #include "window_fixture.h"
 #include "fill_model.h"
+#include "german_reason.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST_F(InjectedFault, WriteErrorEndsTheFill)
     for (const NamedFault& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
         ASSERT_FALSE(run.passes.empty()) << c.name;
-        EXPECT_EQ("Fehler beim Schreiben: " + run.passes[0].target + " (" + strerror(c.fault.err) + ")",
+        EXPECT_EQ("Fehler beim Schreiben: " + run.passes[0].target + " (" + germanReason(c.fault.err) + ")",
                   run.status) << c.name;
         EXPECT_EQ(1u, run.passes.size()) << c.name;
         EXPECT_EQ(3, run.candidatesLeft) << c.name;
@@ -311,7 +312,7 @@ TEST_F(InjectedFault, AFolderThatCannotBeFlushedEndsWithAWriteError)
     TempDir tmp;
     makeFillTree(tmp, 3);
     RunRecord run = runWithFault(tmp, {"fsync-dir", EIO, 0, tmp / "dst"});
-    EXPECT_EQ("Fehler beim Schreiben: " + tmp / "dst" + " (" + strerror(EIO) + ")", run.status);
+    EXPECT_EQ("Fehler beim Schreiben: " + tmp / "dst" + " (" + germanReason(EIO) + ")", run.status);
     EXPECT_EQ(3u, run.passes.size());
     EXPECT_EQ(0, run.candidatesLeft) << "every candidate was handled before the flush";
     EXPECT_TRUE(run.atRest);

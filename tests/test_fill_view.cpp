@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -195,9 +197,11 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
     }
 }
 
-// A whole run: run mode, one breath before the scan, the fill, the ending
-// with the outcome. A press before the scan drains every candidate.
-TEST_F(EngineFill, RunPressedBeforeTheScanDrainsEverythingAndSaysAborted)
+// A whole run: run mode, one breath before the scan, then the ending. A
+// press at that breath stops the scan at once: the run says it was aborted
+// ("Abbruch durch Nutzer." shown with a breath, then the ending) and copies
+// nothing; the fill never starts.
+TEST_F(EngineFill, RunPressedBeforeTheScanCopiesNothingAndSaysAborted)
 {
     for (int i = 0; i < 3; ++i)
         writeFile(source / ("lied" + std::to_string(i) + ".mp3"), "x");
@@ -207,14 +211,111 @@ TEST_F(EngineFill, RunPressedBeforeTheScanDrainsEverythingAndSaysAborted)
     };
     runFill(view);
 
-    std::vector<std::string> expectedHead = {"run start", "scanning", "breathe", "range 3"};
-    ASSERT_GE(view.calls.size(), expectedHead.size());
-    EXPECT_EQ(expectedHead, std::vector<std::string>(view.calls.begin(), view.calls.begin() + 4));
-    EXPECT_EQ("run end", view.calls.back());
-    EXPECT_EQ(3u, view.callsStartingWith("draining abort").size());
-    EXPECT_TRUE(view.callsStartingWith("copying ").empty());
+    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",
+                                        "breathe", "run end"}),
+              view.calls);
+    EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
+    EXPECT_EQ(0, view.lastOutcome.passedOver);
+    EXPECT_TRUE(listDir(target.path()).empty());
+    EXPECT_EQ(0, g_candidateCount);
+}
+
+// A source folder with a link to a big folder outside (/usr here, some
+// 100,000 entries, standing in for a link to "/"): the scan breathes
+// while it lists, and a press during the scan ends the run within a second,
+// without a single pass.
+TEST_F(EngineFill, PressDuringTheScanEndsTheRunWithinASecond)
+{
+    writeFile(source / "eigen.mp3", "x");
+    ASSERT_EQ(0, symlink("/usr", (source / "Computer").c_str()));
+    std::chrono::steady_clock::time_point pressed;
+    view.onBreathe = [&pressed](int breath) {
+        if (breath == 1) { // the first breath of the scan
+            pressed = std::chrono::steady_clock::now();
+            g_abortRequested = 1;
+        }
+    };
+    runFill(view);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+
+    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "breathe",
+                                        "draining abort", "breathe", "run end"}),
+              view.calls);
+    EXPECT_LT(seconds, 1.0);
     EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
     EXPECT_TRUE(listDir(target.path()).empty());
+    EXPECT_EQ(0, g_candidateCount);
+}
+
+// The link bomb as a whole run: 20 folders, each with two links to the
+// next, and 21 files; each is copied once, at once.
+TEST_F(EngineFill, TheLinkBombCopiesEachOfItsFilesOnce)
+{
+    TempDir store;
+    writeFile(source / "f0.mp3", "0");
+    for (int k = 1; k <= 20; ++k)
+        writeFile(store / ("n" + std::to_string(k) + "/f" + std::to_string(k) + ".mp3"),
+                  std::to_string(k));
+    for (int k = 0; k < 20; ++k) {
+        std::string from = k == 0 ? source.path() : store / ("n" + std::to_string(k));
+        std::string next = store / ("n" + std::to_string(k + 1));
+        ASSERT_EQ(0, symlink(next.c_str(), (from + "/a").c_str()));
+        ASSERT_EQ(0, symlink(next.c_str(), (from + "/b").c_str()));
+    }
+    view.numbering = false;
+    auto start = std::chrono::steady_clock::now();
+    runFill(view);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end);
+    EXPECT_EQ(0, view.lastOutcome.passedOver);
+    EXPECT_EQ(21u, view.callsStartingWith("copying ").size());
+    std::vector<std::string> names = listDir(target.path());
+    ASSERT_EQ(21u, names.size());
+    for (int k = 0; k <= 20; ++k)
+        EXPECT_EQ(std::to_string(k), readFile(target / ("f" + std::to_string(k) + ".mp3"))) << k;
+    EXPECT_LT(seconds, 5.0);
+}
+
+// Files the scan leaves out because their path would not fit 259 bytes are
+// counted with the passed-over ones, so the ending says "Übersprungen".
+TEST_F(EngineFill, PathsTooLongForTheScanCountAsPassedOver)
+{
+    ASSERT_LT(source.path().size(), 200u);
+    writeFile(source / "kurz.mp3", "k");
+    writeFile(source / std::string(259 - source.path().size() - 1, 'f'), "259 bytes: fits");
+    writeFile(source / std::string(260 - source.path().size() - 1, 'g'), "260 bytes");
+    writeFile(source / std::string(270 - source.path().size() - 1, 'h'), "270 bytes");
+    view.numbering = false;
+    // The copies' names must fit too: the target's path is short enough.
+    ASSERT_LE(target.path().size(), source.path().size());
+    runFill(view);
+
+    EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end);
+    EXPECT_EQ(2, view.lastOutcome.passedOver) << "the two names too long for the scan";
+    EXPECT_EQ("range 2", view.callsStartingWith("range ").at(0));
+    EXPECT_EQ(2u, listDir(target.path()).size());
+}
+
+// A target inside the source: each run ("nochmal" twice) lists the
+// originals alone, never what the runs before copied into the target.
+TEST_F(EngineFill, ATargetInsideTheSourceIsLeftOutOfEveryScan)
+{
+    writeFile(source / "mine.mp3", "meins");
+    writeFile(source / "Pop/pop.mp3", "pop");
+    makeDirs(source / "stick");
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        view = RecordingView();
+        view.target = source / "stick";
+        view.sources = {source.path()};
+        runFill(view);
+        EXPECT_EQ((std::vector<std::string>{"range 2"}), view.callsStartingWith("range "));
+        for (const std::string& pass : view.callsStartingWith("pass "))
+            EXPECT_EQ(std::string::npos, pass.find("/stick/")) << pass;
+    }
+    for (const std::string& name : listDir(source / "stick"))
+        EXPECT_TRUE(name.substr(5) == "mine.mp3" || name.substr(5) == "pop.mp3") << name;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-TEST(NormalizePath, RewritesSeparatorsAndDropsOneTrailingSlash)
+TEST(NormalizePath, RewritesSeparatorsAndDropsOneTrailingSlashButKeepsTheRoot)
 {
     struct Case {
         const char* name;
@@ -16,13 +16,18 @@ TEST(NormalizePath, RewritesSeparatorsAndDropsOneTrailingSlash)
     } cases[] = {
         {"backslashes with trailing one", "C:\\Musik\\", "C:/Musik"},
         {"backslashes inside", "D:\\Musik\\Pop", "D:/Musik/Pop"},
+        // The source line "E:" lists the root of E; the gauge reads the field itself.
         {"drive root", "E:/", "E:"},
-        {"lone slash", "/", ""},
+        {"drive root with backslash", "E:\\", "E:"},
+        // The root stays the root: cut, it would name nothing.
+        {"lone slash", "/", "/"},
+        {"lone backslash", "\\", "/"},
+        {"two slashes: one goes, the root stays", "//", "/"},
         {"empty", "", ""},
         {"only one trailing slash goes", "/media/usb//", "/media/usb/"},
         {"no trailing slash", "/media/usb", "/media/usb"},
         {"mixed", "D:\\Musik/Pop\\", "D:/Musik/Pop"},
-        {"lone backslash", "\\", ""},
+        {"a folder below the root", "/Musik/", "/Musik"},
     };
     for (const Case& c : cases) {
         char buf[kPathBufferSize];

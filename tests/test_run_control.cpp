@@ -7,13 +7,21 @@
 #include "scan_source.h"
 #include "test_files.h"
 #include "window_fixture.h"
+#include "window_view.h"
 
 #include <gtest/gtest.h>
 
+#include <FL/Fl.H>
+
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+// Last: its X11 macros would spoil the headers above.
+#include <FL/x.H>
 
 namespace {
 
@@ -26,6 +34,61 @@ void pressStart()
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A click on the start button of the shown window, sent through the X server
+// as a real click's two events and waited for: once this returns they wait in
+// the program's event queue, to be handled at the next service call.
+void queueClickOnStart()
+{
+    Window xid = fl_xid(g_ui->window);
+    ASSERT_NE(0u, xid) << "the window must be shown";
+    const Fl_Button* button = g_ui->startButton;
+    const int x = button->x() + button->w() / 2, y = button->y() + button->h() / 2;
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent event = {};
+        event.xbutton.type = type;
+        event.xbutton.display = fl_display;
+        event.xbutton.window = xid;
+        event.xbutton.root = RootWindow(fl_display, fl_screen);
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.x_root = g_ui->window->x() + x;
+        event.xbutton.y_root = g_ui->window->y() + y;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        event.xbutton.button = Button1;
+        event.xbutton.same_screen = True;
+        XSendEvent(fl_display, xid, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                   &event);
+    }
+    XSync(fl_display, False);
+}
+
+// What the window manager sends when the window's close box is clicked.
+void queueCloseBox()
+{
+    Window xid = fl_xid(g_ui->window);
+    ASSERT_NE(0u, xid) << "the window must be shown";
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = fl_display;
+    event.xclient.window = xid;
+    event.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(fl_display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(fl_display, xid, False, NoEventMask, &event);
+    XSync(fl_display, False);
+}
+
+// The run's checks that showed the scan beginning: one per run started.
+size_t runsStarted(const std::vector<WindowView>& seen)
+{
+    size_t runs = 0;
+    for (size_t c = 0; c < seen.size(); ++c)
+        runs += seen[c].status == "Liste wird vorbereitet." && (c == 0 || seen[c - 1].status != seen[c].status);
+    return runs;
 }
 
 // rec.seen[c] is what service call c of a run saw: call 0 is the one before
@@ -133,7 +196,9 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     EXPECT_EQ(0, g_abortRequested);
 }
 
-TEST_F(RunTest, PressBeforeTheScanDrainsEverything)
+// A press at the service call before the scan stops the scan at once: the
+// run ends as an aborted one, with nothing listed and nothing copied.
+TEST_F(RunTest, PressBeforeTheScanStopsItAndCopiesNothing)
 {
     makeSources(4);
     rec.action = [](size_t call) {
@@ -142,14 +207,47 @@ TEST_F(RunTest, PressBeforeTheScanDrainsEverything)
     };
     pressStart();
 
-    ASSERT_EQ(5u, rec.seen.size()) << "the scan still runs in full";
-    for (size_t c = 1; c < 5; ++c) {
-        EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[c].status) << "call " << c;
-        EXPECT_EQ("Liste wird geleert!", rec.seen[c].target) << "call " << c;
-    }
-    EXPECT_EQ(4.0f, g_ui->progressBar->maximum());
+    ASSERT_EQ(2u, rec.seen.size()) << "the call before the scan and the one of the abort";
+    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[1].status);
+    EXPECT_EQ("Liste wird geleert!", rec.seen[1].target);
+    EXPECT_EQ("Abbruch", rec.seen[1].label) << "the abort is shown before the ending";
+    EXPECT_EQ(0, rec.seen[1].count) << "what the scan listed is gone without a pass";
     EXPECT_TRUE(listDir(target.path()).empty());
     expectAtRest("Fertig!");
+    EXPECT_EQ(0, g_candidateCount);
+}
+
+// A source with a link to a big folder outside (here /usr, some 100,000
+// entries): the scan takes long enough to breathe, with the status kept,
+// and a press of "Abbruch" during it ends the run within a second.
+TEST_F(RunTest, PressDuringTheScanEndsTheRunWithinASecond)
+{
+    writeFile(source / "eigen.mp3", "x");
+    ASSERT_EQ(0, symlink("/usr", (source / "Computer").c_str()));
+    g_ui->sourceBrowser->add(source.path().c_str());
+    std::chrono::steady_clock::time_point pressed;
+    size_t pressedAt = 0;
+    rec.action = [&](size_t call) {
+        if (call == 0 || pressedAt != 0)
+            return;
+        pressedAt = call;
+        pressed = std::chrono::steady_clock::now();
+        pressStart();
+    };
+    pressStart();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+
+    ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
+    EXPECT_LT(seconds, 1.0) << "from the press to the window at rest";
+    for (size_t c = 0; c <= pressedAt; ++c) {
+        EXPECT_EQ("Liste wird vorbereitet.", rec.seen[c].status) << "call " << c;
+        EXPECT_EQ("Abbruch", rec.seen[c].label) << "call " << c;
+    }
+    ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
+    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen.back().status);
+    EXPECT_TRUE(listDir(target.path()).empty());
+    expectAtRest("Fertig!");
+    EXPECT_EQ(0, g_candidateCount);
 }
 
 TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
@@ -338,6 +436,94 @@ TEST_F(RunTest, TargetEditedDuringTheFillMovesTheGaugeButNotTheCopies)
         EXPECT_TRUE(listDir(elsewhere.path()).empty()) << "copies go where the fill began";
         expectAtRest("Fertig!");
     }
+}
+
+// The window's close box during a run aborts the run: the pass that saw it
+// copies its file whole, the rest drains, and the window goes only once
+// the run is over; with no window left the program ends.
+TEST_F(RunTest, CloseBoxDuringARunAbortsItAndTheWindowGoesAfterwards)
+{
+    makeSources(6);
+    std::vector<bool> shown;
+    rec.action = [&shown](size_t call) {
+        shown.push_back(g_ui->window->shown() != 0);
+        if (call == 2) // pass 1; the close is handled within this very check
+            queueCloseBox();
+    };
+    pressStart();
+
+    ASSERT_EQ(7u, rec.seen.size());
+    EXPECT_EQ(1, rec.seen[3].abortFlag) << "the close asks for the abort";
+    for (size_t c = 3; c <= 6; ++c) {
+        EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[c].status) << "call " << c;
+        EXPECT_TRUE(shown[c]) << "call " << c << ": the window stays until the run is over";
+    }
+    expectCopiesOf(target, 1, 2);
+    EXPECT_TRUE(dotNames(target.path()).empty()) << "no half copy may stay";
+    EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+    EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
+    EXPECT_EQ(nullptr, Fl::first_window()) << "no window left: Fl::run() returns, the program ends";
+}
+
+// Escape reaches the same callback as the close box (FLTK calls the
+// window's callback for both): during the scan it stops the scan too.
+TEST_F(RunTest, EscapeBeforeTheScanEndsTheRunAndTheWindowGoes)
+{
+    makeSources(3);
+    rec.action = [](size_t call) {
+        if (call == 0)
+            g_ui->window->do_callback();
+    };
+    pressStart();
+
+    ASSERT_EQ(2u, rec.seen.size());
+    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[1].status);
+    EXPECT_TRUE(listDir(target.path()).empty());
+    expectAtRest("Fertig!");
+    EXPECT_FALSE(g_ui->window->shown());
+}
+
+// Pressing "Abbruch" twice: the second press comes while the run is ending
+// and waits in the queue. It must not meet "nochmal" and start a second
+// fill into the same target. Here it is queued at the ending itself, after
+// the run's last service call, through the X server as a real click.
+class PressQueuedAtTheEnd : public WindowFillView {
+public:
+    using WindowFillView::WindowFillView;
+    void showRunEnd(const FillOutcome& outcome) override
+    {
+        queueClickOnStart();
+        WindowFillView::showRunEnd(outcome);
+    }
+};
+
+TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
+{
+    makeSources(4);
+    rec.action = [](size_t call) {
+        if (call == 2) // the first "Abbruch", at pass 1
+            pressStart();
+    };
+    PressQueuedAtTheEnd view(g_ui);
+    g_ui->runInWindow(view); // what a press of "los gehts!" does
+    // The main loop goes on handling whatever is queued.
+    for (int i = 0; i < 5; ++i)
+        Fl::wait(0.02);
+
+    EXPECT_EQ(1u, runsStarted(rec.seen)) << "the queued press started another run";
+    expectCopiesOf(target, 1, 2);
+    expectAtRest("Fertig!");
+    EXPECT_TRUE(g_ui->startButton->active()) << "the button takes presses again";
+
+    // The same click queued at rest does start a run: it was a press that
+    // counts, and it was dropped only because it came while the run ended.
+    TempDir second;
+    g_ui->targetInput->value(second.path().c_str());
+    queueClickOnStart();
+    Fl::wait(0.02);
+    EXPECT_EQ(2u, runsStarted(rec.seen)) << "a click at rest must start a run";
+    EXPECT_EQ(4u, listDir(second.path()).size());
+    expectAtRest("Fertig!");
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // test_scan_source.cpp: the walk over real fixture trees, in the platform's listing order.
 #include "candidate_list.h"
 #include "fill_model.h"
+#include "recording_view.h"
+#include "run_control.h"
 #include "scan_source.h"
+#include "small_mount.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <grp.h>
@@ -73,9 +78,22 @@ void makeSocket(const std::string& path)
 class ScanSource : public ::testing::Test {
 protected:
     void SetUp() override { emptyCandidates(); }
-    void TearDown() override { emptyCandidates(); }
+    void TearDown() override
+    {
+        emptyCandidates();
+        g_abortRequested = 0;
+    }
     TempDir tmp;
 };
+
+// The file a path leads to, links resolved.
+std::string realPath(const std::string& path)
+{
+    char* real = realpath(path.c_str(), nullptr);
+    std::string result = real ? real : "";
+    free(real);
+    return result;
+}
 
 // A sub-directory met in the middle of a listing: its whole sub-tree stands
 // between the files listed before it and those listed after it.
@@ -326,12 +344,18 @@ TEST_F(ScanSource, FollowsLinksToFilesAndDirectories)
     makeLink(outside / "o.mp3", tmp / "zur-datei.mp3");
     makeLink("echt.mp3", tmp / "relativ.mp3");
     makeLink(outside.path(), tmp / "aussen");
-    makeLink("Pop", tmp / "Pop-auch"); // a sibling, not an ancestor: walked again
+    makeLink("Pop", tmp / "Pop-auch"); // the same folder again: entered once only
+
+    // Pop is walked under the name the listing gives first.
+    std::vector<std::string> names = listDirUnsorted(tmp.path());
+    auto pop = std::find(names.begin(), names.end(), "Pop");
+    auto popToo = std::find(names.begin(), names.end(), "Pop-auch");
+    ASSERT_TRUE(pop != names.end() && popToo != names.end());
+    const char* popFile = pop < popToo ? "Pop/q.mp3" : "Pop-auch/q.mp3";
 
     EXPECT_EQ(0, scan(tmp.path()));
-    EXPECT_EQ(sorted(under(tmp.path(), {"echt.mp3", "Pop/q.mp3", "zur-datei.mp3",
-                                        "relativ.mp3", "aussen/o.mp3", "aussen/sub/p.mp3",
-                                        "Pop-auch/q.mp3"})),
+    EXPECT_EQ(sorted(under(tmp.path(), {"echt.mp3", popFile, "zur-datei.mp3", "relativ.mp3",
+                                        "aussen/o.mp3", "aussen/sub/p.mp3"})),
               sorted(candidates()));
 }
 
@@ -362,11 +386,6 @@ TEST_F(ScanSource, LinksBackToAnAncestorEndWithoutDuplicates)
          {{"src/a/b/oben", "@/src"}},
          "src",
          {"src/f.mp3", "src/a/b/h.mp3"}},
-        {"a chain of two links",
-         {"src/a/fa.mp3", "src/b/fb.mp3"},
-         {{"src/a/zuB", "../b"}, {"src/b/zuA", "../a"}},
-         "src",
-         {"src/a/fa.mp3", "src/a/zuB/fb.mp3", "src/b/fb.mp3", "src/b/zuA/fa.mp3"}},
         {"up above the source",
          {"src/sub/s.mp3", "nachbar/n.mp3"},
          {{"src/sub/hoch", "../.."}},
@@ -427,11 +446,14 @@ TEST_F(ScanSource, LeavesOutPathsLongerThan259Bytes)
     writeFile(deeper + "/a", "260 bytes");
     writeFile(deeper + "/" + std::string(200, 'x') + "/b", "far over");
 
-    EXPECT_EQ(0, scan(root));
+    ScanContext context;
+    EXPECT_EQ(0, scanSource(root.c_str(), &context));
     std::vector<std::string> got = candidates();
     EXPECT_EQ(sorted({root + "/" + fits, root + "/kurz.mp3", deep + "/a"}), sorted(got));
     for (const std::string& p : got)
         EXPECT_LE(p.size(), 259u) << p;
+    // Four files, and the folder of 200 x's whose own path is too long.
+    EXPECT_EQ(5, context.tooLong) << "what the scan left out is counted";
 }
 
 // Restores the working directory when the test leaves.
@@ -475,6 +497,178 @@ TEST_F(ScanSource, UsesRelativeSourceTextUnchanged)
         EXPECT_EQ(0, scan(c.source)) << c.source;
         EXPECT_EQ(c.expected, sorted(candidates())) << c.source;
     }
+}
+
+// Two links lead from each folder to the next one, twenty deep: followed
+// path by path that is 2,097,151 candidates of 21 files. Every folder is
+// entered once, so each file is listed once, and at once.
+TEST_F(ScanSource, TheLinkBombListsEachFileOnce)
+{
+    TempDir store;
+    writeFile(tmp / "f0.mp3", "0");
+    for (int k = 1; k <= 20; ++k)
+        writeFile(store / ("n" + std::to_string(k) + "/f" + std::to_string(k) + ".mp3"),
+                  std::to_string(k));
+    for (int k = 0; k < 20; ++k) {
+        std::string from = k == 0 ? tmp.path() : store / ("n" + std::to_string(k));
+        makeLink(store / ("n" + std::to_string(k + 1)), from + "/a");
+        makeLink(store / ("n" + std::to_string(k + 1)), from + "/b");
+    }
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, scan(tmp.path()));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::vector<std::string> got = candidates();
+    ASSERT_EQ(21u, got.size());
+    std::set<std::string> files;
+    for (const std::string& p : got)
+        files.insert(realPath(p));
+    EXPECT_EQ(21u, files.size()) << "a file stands on the list twice";
+    EXPECT_LT(seconds, 1.0);
+}
+
+// The folder a link leads to is entered once within one walk; a second
+// source line is a walk of its own and gives its files again.
+TEST_F(ScanSource, AFolderReachedTwiceIsEnteredOncePerSourceLine)
+{
+    TempDir outside;
+    writeFile(outside / "o.mp3", "o");
+    writeFile(tmp / "Musik/m.mp3", "m");
+    makeLink(outside.path(), tmp / "Musik/eins");
+    makeLink(outside.path(), tmp / "Musik/zwei");
+    makeLink(tmp / "Musik", tmp / "auch-Musik");
+
+    EXPECT_EQ(0, scan(tmp.path()));
+    std::vector<std::string> got = candidates();
+    EXPECT_EQ(2u, got.size()) << "m.mp3 and o.mp3, each once";
+    std::set<std::string> files;
+    for (const std::string& p : got)
+        files.insert(realPath(p));
+    EXPECT_EQ((std::set<std::string>{realPath(outside / "o.mp3"), realPath(tmp / "Musik/m.mp3")}),
+              files);
+
+    ASSERT_EQ(0, scan(tmp / "Musik"));
+    EXPECT_EQ(4, g_candidateCount) << "the second line gives its two files again";
+}
+
+// Folders of pseudo file systems are never entered, wherever a link puts
+// them, and a file of one reached through a link is no candidate either.
+TEST_F(ScanSource, NeverEntersPseudoFileSystems)
+{
+    writeFile(tmp / "lied.mp3", "l");
+    makeLink("/proc", tmp / "prozesse");
+    makeLink("/proc/self", tmp / "ich");
+    makeLink("/sys", tmp / "system");
+    makeLink("/dev/pts", tmp / "terminals");
+    makeLink("/proc/version", tmp / "version.txt");
+    makeLink("/sys/kernel", tmp / "kern");
+
+    EXPECT_EQ(0, scan(tmp.path()));
+    EXPECT_EQ(under(tmp.path(), {"lied.mp3"}), candidates());
+
+    // The pseudo file systems as source lines of their own list nothing.
+    for (const char* line : {"/proc", "/proc/self", "/sys", "/dev/pts"}) {
+        emptyCandidates();
+        EXPECT_EQ(0, scan(line)) << line;
+        EXPECT_TRUE(candidates().empty()) << line;
+    }
+}
+
+// A stick is often a tmpfs in tests and a FAT medium in life: a real file
+// system mounted inside a source is walked like any other folder.
+TEST_F(ScanSource, WalksAFileSystemMountedInsideTheSource)
+{
+    writeFile(tmp / "oben.mp3", "o");
+    TmpfsMount mounted(tmp / "karte", 256);
+    SKIP_UNLESS_MOUNTED(mounted.failure());
+    writeFile(tmp / "karte/auf-der-karte.mp3", "k");
+    writeFile(tmp / "karte/Ordner/tief.mp3", "t");
+    EXPECT_EQ(0, scan(tmp.path()));
+    EXPECT_EQ(sorted(under(tmp.path(), {"oben.mp3", "karte/auf-der-karte.mp3", "karte/Ordner/tief.mp3"})),
+              sorted(candidates()));
+}
+
+// With the target's identity in the context, the target folder and all
+// below it are left out, under whatever name the walk meets it; the
+// source line that is the target lists nothing.
+TEST_F(ScanSource, LeavesOutTheTargetAndEverythingBelowIt)
+{
+    writeFile(tmp / "a.mp3", "a");
+    writeFile(tmp / "Pop/b.mp3", "b");
+    writeFile(tmp / "stick/0000-a.mp3", "a");
+    writeFile(tmp / "stick/Eigenes/c.mp3", "c");
+    makeLink(tmp / "stick", tmp / "Pop/zum-stick");
+    ScanContext context;
+    ASSERT_EQ(0, platformFileId((tmp / "stick").c_str(), &context.target));
+
+    EXPECT_EQ(0, scanSource(tmp.path().c_str(), &context));
+    EXPECT_EQ(sorted(under(tmp.path(), {"a.mp3", "Pop/b.mp3"})), sorted(candidates()));
+
+    emptyCandidates();
+    EXPECT_EQ(0, scanSource((tmp / "stick").c_str(), &context));
+    EXPECT_TRUE(candidates().empty()) << "the source line is the target itself";
+
+    // A folder of the target is a folder like any other when it is the line.
+    emptyCandidates();
+    EXPECT_EQ(0, scanSource((tmp / "stick/Eigenes").c_str(), &context));
+    EXPECT_EQ(under(tmp.path(), {"stick/Eigenes/c.mp3"}), candidates());
+}
+
+// A source text that ends in '/' (the root "/", which normalizePath keeps,
+// or "/media/usb/" from "/media/usb//") is joined without a second slash.
+TEST_F(ScanSource, ASourceEndingInASlashGivesPathsWithOneSlash)
+{
+    writeFile(tmp / "a.mp3", "a");
+    writeFile(tmp / "Pop/b.mp3", "b");
+    EXPECT_EQ(0, scan(tmp.path() + "/"));
+    EXPECT_EQ(sorted(under(tmp.path(), {"a.mp3", "Pop/b.mp3"})), sorted(candidates()));
+}
+
+// A scan with a view breathes it at most every 50 ms (the same call the
+// fill uses) and stops once an abort is asked for. /usr stands for the big
+// folder a link in a music folder may lead to.
+TEST_F(ScanSource, BreathesAboutEvery50msAndStopsWhenAborted)
+{
+    RecordingView view;
+    std::vector<double> at;
+    auto start = std::chrono::steady_clock::now();
+    auto since = [&start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    view.onBreathe = [&](int breath) {
+        at.push_back(since());
+        if (breath == 2)
+            g_abortRequested = 1;
+    };
+    ScanContext context;
+    context.view = &view;
+    EXPECT_EQ(0, scanSource("/usr", &context));
+    double ended = since();
+
+    ASSERT_EQ(3u, at.size()) << "the scan of /usr ended before its third breath, or went on after the abort";
+    EXPECT_GE(at[0], kScanBreathMs - 1.0);
+    for (size_t i = 1; i < at.size(); ++i) {
+        EXPECT_GE(at[i] - at[i - 1], kScanBreathMs - 1.0) << "breath " << i << " came too soon";
+        EXPECT_LT(at[i] - at[i - 1], 500.0) << "breath " << i << " came too late";
+    }
+    EXPECT_LT(ended - at.back(), 100.0) << "the scan must stop at once after the abort";
+    int32_t listedWhenStopped = g_candidateCount;
+    EXPECT_GT(listedWhenStopped, 0);
+
+    emptyCandidates();
+    g_abortRequested = 0;
+    EXPECT_EQ(0, scan("/usr"));
+    EXPECT_LT(listedWhenStopped, g_candidateCount) << "the stopped scan listed all the same";
+}
+
+// Without a view nothing breathes and an abort flag does not stop the walk.
+TEST_F(ScanSource, WithoutAViewTheWalkNeitherBreathesNorStops)
+{
+    writeFile(tmp / "a.mp3", "a");
+    writeFile(tmp / "b.mp3", "b");
+    g_abortRequested = 1;
+    EXPECT_EQ(0, scan(tmp.path()));
+    EXPECT_EQ(2, g_candidateCount);
 }
 
 } // namespace

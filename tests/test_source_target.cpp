@@ -105,7 +105,7 @@ TEST_F(SourceTarget, AddListsTheNormalisedPathAndStartsNextInItsParent)
         {"drive root", "D:/", "D:", "D:"},
         {"drive root with backslash", "D:\\", "D:", "D:"},
         {"folder on a drive root", "D:/Musik", "D:/Musik", "D:"},
-        {"root", "/", "", ""},
+        {"root", "/", "/", ""},
         {"folder below root", "/Musik/", "/Musik", ""},
         {"only one trailing slash goes", "/media/usb//", "/media/usb/", "/media/usb"},
         {"no slash at all", "Musik", "Musik", "Musik"},

@@ -102,11 +102,11 @@ TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
         const char* status;
         std::string newCopy;
     } cases[] = {
-        // lied.mp3 twice onto the one above (once itself); neu.mp3 is new there.
-        {"the tree itself", tree, "Fertig! Übersprungen: 3", tree + "/neu.mp3"},
-        // Pop/lied.mp3 is itself; Alt/ and the top lied.mp3 would replace it.
-        {"a folder of the tree", tree + "/Pop", "Fertig! Übersprungen: 4", ""},
-        {"that folder through a link", tmp / "zumPop", "Fertig! Übersprungen: 4", ""},
+        // The scan leaves out the target and all below it: here the whole tree.
+        {"the tree itself", tree, "Fertig!", ""},
+        // Pop is left out; Alt/ and the top lied.mp3 would replace Pop/lied.mp3.
+        {"a folder of the tree", tree + "/Pop", "Fertig! Übersprungen: 2", ""},
+        {"that folder through a link", tmp / "zumPop", "Fertig! Übersprungen: 2", ""},
     };
     for (const Case& c : cases) {
         RunRecord run = runThroughWindow({{tree}, c.target, false, "0"});
@@ -122,7 +122,9 @@ TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
     }
 }
 
-TEST_F(TargetInsideSource, NumberingOnCopiesEverything)
+// Everything outside the target is copied; the target's own files are not
+// listed, so none of them is copied into it again.
+TEST_F(TargetInsideSource, NumberingOnCopiesEverythingOutsideTheTarget)
 {
     TempDir tmp;
     const std::string tree = tmp / "Musik";
@@ -133,7 +135,7 @@ TEST_F(TargetInsideSource, NumberingOnCopiesEverything)
     RunRecord run = runThroughWindow({{tree}, tree + "/Pop", true, "0"});
 
     EXPECT_EQ("Fertig!", run.status);
-    EXPECT_EQ((std::vector<std::string>{"0000-", "0001-", "0002-", "lied.mp3", "neu.mp3"}),
+    EXPECT_EQ((std::vector<std::string>{"0000-", "lied.mp3", "neu.mp3"}),
               [&] {
                   std::vector<std::string> names;
                   for (const std::string& name : listDir(tree + "/Pop"))
@@ -141,8 +143,39 @@ TEST_F(TargetInsideSource, NumberingOnCopiesEverything)
                   std::sort(names.begin(), names.end());
                   return names;
               }());
-    for (const WindowView& pass : run.passes)
-        EXPECT_EQ(readFile(pass.source), readFile(pass.target)) << pass.target;
+    ASSERT_EQ(1u, run.passes.size());
+    EXPECT_EQ(tree + "/lied.mp3", run.passes[0].source);
+    EXPECT_EQ("original oben", readFile(tree + "/Pop/0000-lied.mp3"));
     EXPECT_EQ("original oben", readFile(tree + "/lied.mp3"));
     EXPECT_EQ("original Pop", readFile(tree + "/Pop/lied.mp3"));
+}
+
+// "nochmal" into a target inside its source: every run lists the originals
+// alone, never the copies that the runs before left in the target.
+TEST_F(TargetInsideSource, NochmalTwiceMakesNoCopiesOfCopies)
+{
+    TempDir tmp;
+    const std::string tree = tmp / "S";
+    writeFile(tree + "/mine.mp3", "meins");
+    writeFile(tree + "/Pop/pop.mp3", "pop");
+    makeDirs(tree + "/stick");
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        RunRecord record = runThroughWindow({{tree}, tree + "/stick", true, "0"});
+        EXPECT_TRUE(record.atRest);
+        ASSERT_EQ(2u, record.passes.size()) << "only the two originals are candidates";
+        for (const WindowView& pass : record.passes)
+            EXPECT_EQ(std::string::npos, pass.source.find("/stick/")) << pass.source;
+    }
+    std::vector<std::string> names = listDir(tree + "/stick");
+    EXPECT_GE(names.size(), 2u);
+    EXPECT_LE(names.size(), 4u) << "two numbers and two names give four copies at most";
+    for (const std::string& name : names) {
+        ASSERT_GT(name.size(), 5u) << name;
+        EXPECT_TRUE(name.substr(5) == "mine.mp3" || name.substr(5) == "pop.mp3")
+            << name << " is a copy of a copy";
+        EXPECT_EQ(name.substr(5) == "mine.mp3" ? "meins" : "pop", readFile(tree + "/stick/" + name));
+    }
+    EXPECT_EQ("meins", readFile(tree + "/mine.mp3"));
+    EXPECT_EQ("pop", readFile(tree + "/Pop/pop.mp3"));
 }

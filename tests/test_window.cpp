@@ -128,7 +128,7 @@ TEST_F(StartedWindow, RestsWithItsDefaults)
     EXPECT_EQ(0, ui->sourceBrowser->value()) << "no line is current at start";
 }
 
-TEST_F(StartedWindow, OnlyTheFourButtonsHaveCallbacksOfTheirOwn)
+TEST_F(StartedWindow, OnlyTheFourButtonsAndTheWindowHaveCallbacksOfTheirOwn)
 {
     struct Row {
         const char* member;
@@ -152,11 +152,25 @@ TEST_F(StartedWindow, OnlyTheFourButtonsHaveCallbacksOfTheirOwn)
         EXPECT_EQ(r.callback, r.widget->callback()) << r.member;
         EXPECT_EQ(nullptr, r.widget->user_data()) << r.member << ": callback data stays null";
     }
-    // Closing or Escape must stay FLTK's own business: hide, end the loop.
-    // FLTK keeps it as a function of another type; via void(*)() the cast is quiet.
-    Fl_Callback* windowDefault =
-        reinterpret_cast<Fl_Callback*>(reinterpret_cast<void (*)()>(Fl_Window::default_callback));
-    EXPECT_EQ(windowDefault, ui->window->callback());
+    // Closing or Escape is the program's own business now: at rest it does
+    // what FLTK's default does (hide, which ends the loop), during a run it
+    // aborts first (see the WindowClose tests).
+    EXPECT_EQ(FillerUi::cbCloseWindow, ui->window->callback());
+    EXPECT_EQ(static_cast<void*>(ui), ui->window->user_data());
+}
+
+// At rest, closing the shown window hides it, as FLTK's own callback would,
+// and with no window left Fl::run() would return: the program ends.
+TEST_F(StartedWindow, ClosingAtRestHidesTheWindow)
+{
+    ui->window->show();
+    Fl::check();
+    ASSERT_TRUE(ui->window->shown());
+    ui->window->do_callback();
+    EXPECT_FALSE(ui->window->shown());
+    EXPECT_EQ(nullptr, Fl::first_window()) << "no window left: Fl::run() returns";
+    EXPECT_EQ(0, g_abortRequested) << "closing at rest asks for no abort";
+    EXPECT_STREQ("los gehts!", ui->startButton->label()) << "closing at rest starts nothing";
 }
 
 // A second FillerUi that g_ui does not point at: pressing its buttons must

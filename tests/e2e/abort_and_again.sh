@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# "Abbruch" during a long fill stops the copying, leaving complete copies
-# numbered from 0000 without a gap; "nochmal" into a freshly typed target
-# then copies every candidate again, numbered from 0000.
+# "Abbruch" (pressed twice) during a long fill stops the copying, leaving
+# complete copies numbered from 0000 without a gap, and the second press
+# starts no new run; "nochmal" into a freshly typed target then copies
+# every candidate again, numbered from 0000.
 set -euo pipefail
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -27,9 +28,15 @@ shot at-rest
 
 click_at "${AT_START[@]}"
 wait_until "the first copy" has_copies "$stick/erster"
-click_at "${AT_START[@]}"
+# "Abbruch" pressed twice, as an impatient user does: the second press must
+# not start another run into the same target once the first has ended.
+double_click_at "${AT_START[@]}"
 wait_for_rest
 shot aborted
+at_rest=$(copies_in "$stick/erster")
+sleep 1
+window_at_rest || fail "a run started again after \"Abbruch\" was pressed twice"
+[ "$(copies_in "$stick/erster")" -eq "$at_rest" ] || fail "the second press of \"Abbruch\" started another run"
 
 aborted=$(check_copies "$stick/erster" 1)
 [ "$aborted" -lt "$total" ] \

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole journey: two sources (one with umlauts) added through the chooser,
-# the target chosen with "...", a minimum typed, "los gehts!", and Escape
-# while it copies. The window hides, the run ends out of sight, the program
-# exits with 0, and the target holds complete copies of every candidate and
-# of nothing else, numbered without a gap (from 10000 on with five digits).
+# the target chosen with "...", a minimum typed, "los gehts!" and the run to
+# its end; then Escape at rest ends the program with 0. The target holds
+# complete copies of every candidate and of nothing else, numbered without a
+# gap (from 10000 on with five digits). (Closing during a run aborts it:
+# close_during_fill.sh.)
 set -euo pipefail
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -12,7 +13,7 @@ e2e_begin "$1"
 
 lieder="$WORK/Musik/Lieder für Ärger"
 pop="$WORK/Musik/Pop"
-# Enough files that the run is still going when Escape arrives.
+# Enough files that the run is seen going.
 add_small_files "$lieder/CD 1" 3000 "Grüße "
 add_small_files "$lieder/CD 2" 3000 lied
 add_large_file "$lieder/Langes Stück.mp3" 300
@@ -38,18 +39,18 @@ type_into_field "${AT_MIN_FREE[@]}" 3
 shot ready
 
 click_at "${AT_START[@]}"
-# No screenshot here: while the program draws, every X request waits its
-# turn, and Escape should follow the first copy closely.
 wait_until "the first copy" has_copies "$stick"
-press_in_main Escape
-wait_until "the window to hide" window_gone '^mp3 Kalvorin$'
-at_hide=$(copies_in "$stick")
-[ "$at_hide" -lt "$total" ] \
-    || fail "all $total copies were made before Escape landed: the run is too short to show it"
+shot running
+wait_for_rest
+shot done
 
-wait_for_exit
-[ "$EXIT_STATUS" -eq 0 ] || fail "the program ended with status $EXIT_STATUS"
 copied=$(check_copies "$stick" 1)
 [ "$copied" -eq "$total" ] \
-    || fail "$copied of $total candidates were copied out of sight (the typed minimum of 3 lets all through, 10 would not)"
-log "ok: window hid at $at_hide of $total copies; all $total copied out of sight, exit 0"
+    || fail "$copied of $total candidates were copied (the typed minimum of 3 lets all through, 10 would not)"
+
+# At rest, Escape closes the window and the program ends.
+press_in_main Escape
+wait_until "the window to hide" window_gone '^mp3 Kalvorin$'
+wait_for_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "the program ended with status $EXIT_STATUS"
+log "ok: all $total copied, numbered without a gap; Escape at rest ended the program with 0"

@@ -133,6 +133,11 @@ click_at() { # X Y, relative to the main window
     timeout 5 xdotool mousemove --window "$MAIN_WIN" "$1" "$2" click --delay 1 1
 }
 
+# Two clicks 40 ms apart, as a quick double press of a button.
+double_click_at() { # X Y, relative to the main window
+    timeout 5 xdotool mousemove --window "$MAIN_WIN" "$1" "$2" click --repeat 2 --delay 40 1
+}
+
 # Keys go to the window under the pointer: there is no window manager.
 press_in_main() { # KEY
     timeout 5 xdotool mousemove --window "$MAIN_WIN" "${AT_SOURCE_LIST[@]}" key "$1" 2>/dev/null

@@ -46,6 +46,10 @@ void StartedWindow::TearDown()
 static void recordCheck(void* data)
 {
     CheckRecorder* rec = static_cast<CheckRecorder*>(data);
+    // The check after a run that drops the presses queued while it ended
+    // (start button inactive) is the window's own, not one of the run.
+    if (g_ui && !g_ui->startButton->active())
+        return;
     WindowView view;
     view.label = g_ui->startButton->label();
     view.status = g_ui->statusOutput->value();

@@ -44,8 +44,10 @@ struct WindowView {
     int volumePct; // the volume of measureDir measured at that moment, -1 without one
 };
 
-// Keeps a view of every Fl::check() while it lives; action, when set, then
-// acts at that check as a user would, and may change the window.
+// Keeps a view of every Fl::check() of a run while it lives (not the one
+// after a run that drops queued presses, with the start button inactive);
+// action, when set, then acts at that check as a user would, and may change
+// the window.
 struct CheckRecorder {
     CheckRecorder();
     ~CheckRecorder();

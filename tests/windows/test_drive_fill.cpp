@@ -266,6 +266,57 @@ TEST_P(DriveFill, AbortAtAChosenPassCopiesThatPassAndDrainsTheRest)
     EXPECT_EQ(0, g_candidateCount);
 }
 
+// A press at the breath before the scan stops the scan: the run ends as an
+// aborted one, nothing copied, the fill never started.
+TEST_P(DriveFill, APressBeforeTheScanEndsTheRunCopyingNothing)
+{
+    makeSources(6, 1000, false);
+    view.onBreathe = [](int breath) {
+        if (breath == 0)
+            g_abortRequested = 1;
+    };
+    runFill(view);
+
+    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",
+                                        "breathe", "run end"}),
+              view.calls);
+    EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
+    EXPECT_TRUE(listDir(target).empty());
+    EXPECT_EQ(0, g_candidateCount);
+}
+
+// A target folder inside the source line, on a drive: the scan leaves it out
+// (by the folder's identity, however the line spells it), so no run copies
+// the copies of the runs before; the originals stay untouched.
+TEST_P(DriveFill, ATargetInsideTheSourceIsLeftOutOfEveryScan)
+{
+    // The target spelled as a Windows user types it, the source line as the
+    // chooser gives it: one folder all the same.
+    const std::string root = target + "/Musik";
+    std::string typed = root + "/stick/";
+    for (char& c : typed)
+        if (c == '/')
+            c = '\\';
+    writeFile(root + "/mine.mp3", "meins");
+    writeFile(root + "/Pop/pop.mp3", "pop");
+    makeDirs(root + "/stick");
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        view = RecordingView();
+        view.target = typed;
+        view.sources = {root};
+        runFill(view);
+        EXPECT_EQ((std::vector<std::string>{"range 2"}), view.callsStartingWith("range "));
+        for (const std::string& pass : view.callsStartingWith("pass "))
+            EXPECT_EQ(std::string::npos, pass.find("/stick/")) << pass;
+    }
+    std::vector<std::string> names = listDir(root + "/stick");
+    EXPECT_GE(names.size(), 2u);
+    for (const std::string& name : names)
+        EXPECT_TRUE(name.substr(5) == "mine.mp3" || name.substr(5) == "pop.mp3") << name;
+    EXPECT_EQ("meins", readFile(root + "/mine.mp3"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, DriveFill, ::testing::ValuesIn(kFolders),
                          [](const ::testing::TestParamInfo<Folders>& info) {
                              return std::string(info.param.label);

@@ -1,0 +1,72 @@
+// german_reason.cpp: the program's own table of error reasons in German.
+#include "german_reason.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+struct Reason {
+    int err;
+    const char* text;
+};
+
+// The reasons a fill can meet; those only some systems define are guarded.
+const Reason kReasons[] = {
+    {EPERM, "Operation nicht erlaubt"},
+    {ENOENT, "Datei oder Verzeichnis nicht gefunden"},
+    {EIO, "Ein-/Ausgabefehler"},
+    {ENXIO, "Kein solches Gerät oder keine solche Adresse"},
+    {EBADF, "Ungültiger Dateideskriptor"},
+    {EAGAIN, "Ressource vorübergehend nicht verfügbar"},
+    {ENOMEM, "Nicht genügend Hauptspeicher verfügbar"},
+    {EACCES, "Keine Berechtigung"},
+    {EBUSY, "Gerät oder Ressource belegt"},
+    {EEXIST, "Datei existiert bereits"},
+    {EXDEV, "Link über Gerätegrenzen hinweg"},
+    {ENODEV, "Kein passendes Gerät gefunden"},
+    {ENOTDIR, "Ist kein Verzeichnis"},
+    {EISDIR, "Ist ein Verzeichnis"},
+    {EINVAL, "Ungültiges Argument"},
+    {ENFILE, "Zu viele offene Dateien im System"},
+    {EMFILE, "Zu viele offene Dateien"},
+    {EFBIG, "Datei zu groß"},
+    {ENOSPC, "Kein Platz mehr auf dem Gerät"},
+    {EROFS, "Dateisystem ist schreibgeschützt"},
+    {ENAMETOOLONG, "Dateiname zu lang"},
+    {ENOTEMPTY, "Verzeichnis nicht leer"},
+#ifdef ELOOP
+    {ELOOP, "Zu viele Ebenen von symbolischen Links"},
+#endif
+#ifdef EOVERFLOW
+    {EOVERFLOW, "Wert zu groß für den Datentyp"},
+#endif
+#ifdef ETIMEDOUT
+    {ETIMEDOUT, "Zeitüberschreitung"},
+#endif
+#ifdef EDQUOT
+    {EDQUOT, "Kontingent überschritten"},
+#endif
+#ifdef ESTALE
+    {ESTALE, "Veraltete Dateizugriffsnummer"},
+#endif
+#ifdef ENOMEDIUM
+    {ENOMEDIUM, "Kein Medium gefunden"},
+#endif
+#ifdef ENOTCONN
+    {ENOTCONN, "Keine Verbindung"},
+#endif
+#ifdef EHOSTDOWN
+    {EHOSTDOWN, "Rechner ist nicht erreichbar"},
+#endif
+};
+
+} // namespace
+
+const char* germanReason(int err)
+{
+    for (const Reason& reason : kReasons)
+        if (reason.err == err)
+            return reason.text;
+    return strerror(err);
+}
