@@ -28,3 +28,14 @@ int formatPath(char* dst, const char* format, ...)
     }
     return 0;
 }
+
+const char* separatorAfter(const char* dir)
+{
+    size_t len = strlen(dir);
+    return len > 0 && dir[len - 1] == '/' ? "" : "/";
+}
+
+int joinPath(char* dst, const char* dir, const char* name)
+{
+    return formatPath(dst, "%s%s%s", dir, separatorAfter(dir), name);
+}

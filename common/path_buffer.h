@@ -12,3 +12,9 @@ int copyPath(char* dst, const char* src);
 // when the result does not fit; dst is then left empty.
 int formatPath(char* dst, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// What goes between dir and a name in it: '/', or nothing after a dir that
+// ends in '/' already (the root "/"), so that no path reads "//name".
+const char* separatorAfter(const char* dir);
+// dir, the separator and name into dst, as formatPath does.
+int joinPath(char* dst, const char* dir, const char* name);

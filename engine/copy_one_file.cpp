@@ -33,7 +33,7 @@ static int createTemporary(const char* targetDir, char* tempPath, PlatformFile* 
         for (int i = 0; i < kTemporaryRandomChars; ++i, bits >>= 6)
             name[i] = kChars[(bits & 63) % 62];
         name[kTemporaryRandomChars] = '\0';
-        if (formatPath(tempPath, "%s/%s%s", targetDir, kTemporaryPrefix, name) != 0) {
+        if (formatPath(tempPath, "%s%s%s%s", targetDir, separatorAfter(targetDir), kTemporaryPrefix, name) != 0) {
             errno = ENAMETOOLONG;
             return -1;
         }

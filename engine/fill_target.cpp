@@ -168,8 +168,9 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
 
     char destPath[kPathBufferSize];
     bool destFits = (view.numberingOn()
-        ? formatPath(destPath, "%s/%04d-%s", fill->targetDir, (int)pass, fileName)
-        : formatPath(destPath, "%s/%s", fill->targetDir, fileName)) == 0;
+        ? formatPath(destPath, "%s%s%04d-%s", fill->targetDir, separatorAfter(fill->targetDir),
+                     (int)pass, fileName)
+        : joinPath(destPath, fill->targetDir, fileName)) == 0;
 
     view.showPass(pass, sourcePath);
     if (freePct < readMinimum(view.minimumText()))

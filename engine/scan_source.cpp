@@ -98,15 +98,6 @@ static void breatheIfDue(Walk* walk)
         walk->stop = true;
 }
 
-// dir + '/' + name; the root "/" gets no second slash.
-static int joinPath(char* path, const char* dir, const char* name)
-{
-    size_t len = strlen(dir);
-    if (len > 0 && dir[len - 1] == '/')
-        return formatPath(path, "%s%s", dir, name);
-    return formatPath(path, "%s/%s", dir, name);
-}
-
 // Walks dir, whose identity is dirId, already entered.
 static int walkFolder(Walk* walk, const char* dir, const FileId* dirId)
 {

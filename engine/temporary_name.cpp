@@ -34,7 +34,7 @@ void removeLeftoverTemporaries(const char* dir)
     const char* name;
     while ((name = platformReadDir(listing)) != nullptr) {
         char path[kPathBufferSize];
-        if (isTemporaryName(name) && formatPath(path, "%s/%s", dir, name) == 0
+        if (isTemporaryName(name) && joinPath(path, dir, name) == 0
             && platformIsPlainFile(path))
             platformRemove(path);
     }

@@ -59,3 +59,26 @@ TEST(PathBuffer, FormatRefusesResultsOverTheLimit)
         << "259 bytes plus one must be refused";
     EXPECT_STREQ("", buf);
 }
+
+TEST(PathBuffer, JoinPutsOneSlashBetweenFolderAndName)
+{
+    struct Case {
+        const char* dir;
+        const char* joined;
+    } cases[] = {
+        {"/media/stick", "/media/stick/a.mp3"},
+        {"/", "/a.mp3"},          // the root, kept as "/" by normalizePath
+        {"E:", "E:/a.mp3"},       // a drive root as normalizePath leaves it
+        {"", "/a.mp3"},
+        {"stick", "stick/a.mp3"},
+    };
+    char buf[kPathBufferSize];
+    for (const Case& c : cases) {
+        EXPECT_EQ(0, joinPath(buf, c.dir, "a.mp3")) << c.dir;
+        EXPECT_STREQ(c.joined, buf) << c.dir;
+    }
+    std::string dir(253, 'd');  // + "/a.mp3" is 259 bytes
+    EXPECT_EQ(0, joinPath(buf, dir.c_str(), "a.mp3"));
+    EXPECT_EQ(-1, joinPath(buf, dir.c_str(), "ab.mp3")) << "one byte over must be refused";
+    EXPECT_STREQ("", buf);
+}
