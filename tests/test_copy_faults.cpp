@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,24 @@ CopyResult copyFile(const std::string& source, const std::string& dest,
 }
 
 // The reason as the window puts it into the status.
+// A folder nothing can be created in, and the errno it gives.
+struct UnwritableTarget {
+    const char* name;
+    std::string dir;
+    int err;
+};
+
+// The targets of that kind, for the copy and for the fill: tmp/ro must be a
+// read-only mount and tmp/src/a.mp3 a file.
+std::vector<UnwritableTarget> unwritableTargets(const TempDir& tmp)
+{
+    return {
+        {"target directory missing", tmp / "gone/dst", ENOENT},
+        {"read-only medium", tmp / "ro", EROFS},
+        {"target is a file", tmp / "src/a.mp3", ENOTDIR},
+    };
+}
+
 std::string errorText(int err)
 {
     return germanReason(err);
@@ -275,19 +294,11 @@ TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
     // A fresh read-only tmpfs refuses everyone, root included.
     TmpfsMount readOnly(tmp / "ro", 256, true);
     SKIP_UNLESS_MOUNTED(readOnly.failure());
-    struct Case {
-        const char* name;
-        std::string target;
-        int err;
-    } cases[] = {
-        {"target directory missing", tmp / "gone/dst", ENOENT},
-        {"read-only medium", tmp / "ro", EROFS},
-    };
-    for (const Case& c : cases) {
-        RunRecord run = runThroughWindow({{tmp / "src"}, c.target, false, "0"});
+    for (const UnwritableTarget& c : unwritableTargets(tmp)) {
+        RunRecord run = runThroughWindow({{tmp / "src"}, c.dir, false, "0"});
         ASSERT_FALSE(run.passes.empty()) << c.name;
         std::string dest = run.passes[0].target;
-        EXPECT_EQ(c.target + dest.substr(dest.rfind('/')), dest) << c.name;
+        EXPECT_EQ(c.dir + dest.substr(dest.rfind('/')), dest) << c.name;
         EXPECT_EQ("Fehler: Zieldatei nicht anlegbar: " + dest + " (" + errorText(c.err) + ")", run.status) << c.name;
         EXPECT_TRUE(run.atRest) << c.name;
         EXPECT_EQ(3, run.candidatesLeft) << c.name;
@@ -421,13 +432,13 @@ TEST(CopyOneFile, FailuresBeforeTheCopyCreateNothing)
         std::string source, targetDir;
         CopyResult result;
         int err;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"source gone", tmp / "src/gone.mp3", tmp / "dst", kCopySourceError, ENOENT},
         {"source a folder", tmp / "src", tmp / "dst", kCopyPassedOver, ENODEV},
-        {"target missing", tmp / "src/a.mp3", tmp / "nowhere", kCopyCreateError, ENOENT},
-        {"target read-only", tmp / "src/a.mp3", tmp / "ro", kCopyCreateError, EROFS},
-        {"target is a file", tmp / "src/a.mp3", tmp / "src/a.mp3", kCopyCreateError, ENOTDIR},
     };
+    for (const UnwritableTarget& t : unwritableTargets(tmp))
+        cases.push_back({t.name, tmp / "src/a.mp3", t.dir, kCopyCreateError, t.err});
     for (const Case& c : cases) {
         int err = 0;
         EXPECT_EQ(c.result, copyFile(c.source, c.targetDir + "/a.mp3", c.targetDir, false, &err)) << c.name;
