@@ -72,13 +72,49 @@ static CopyResult renameFault(int err)
     }
 }
 
+// Errors of an in-kernel copy that say only "not here".
+static bool rangeNotOffered(int err)
+{
+    return err == ENOSYS || err == EXDEV || err == EINVAL || err == EOPNOTSUPP;
+}
+
+// Copies what it can of left bytes inside the kernel, lowering left. Returns
+// 0 to go on with read and write for the rest (not offered, or an error whose
+// side only they can tell), 1 when the source ended, -1 for a full or too
+// small medium, with *err.
+static int copyInKernel(PlatformFile source, PlatformFile temp, int64_t* left, int* err)
+{
+    while (*left > 0) {
+        int64_t done = platformCopyRange(source, temp, *left);
+        if (done == 0)
+            return 1;
+        if (done > 0) {
+            *left -= done;
+            continue;
+        }
+        FileFault fault = platformFileFault(errno);
+        if (!rangeNotOffered(errno) && (fault == kFaultFull || fault == kFaultTooLarge)) {
+            *err = errno;
+            return -1;
+        }
+        return 0;
+    }
+    return 1;
+}
+
 // Streams the first size bytes of source into temp: a file that grows
 // meanwhile, or a pseudo file that never ends, can't fill the medium.
 // Returns kCopyDone, or what went wrong with *err.
 static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile temp, char* buffer,
-                             size_t bufferSize, int* err)
+                             size_t bufferSize, bool flushEach, int* err)
 {
-    for (int64_t left = size; left > 0;) {
+    int64_t left = size;
+    int inKernel = copyInKernel(source, temp, &left, err);
+    if (inKernel < 0)
+        return writeFault(*err);
+    if (inKernel > 0)
+        left = 0;
+    while (left > 0) {
         size_t want = left < (int64_t)bufferSize ? (size_t)left : bufferSize;
         int64_t got = platformRead(source, buffer, want);
         if (got < 0) {
@@ -93,7 +129,7 @@ static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile tem
         }
         left -= got;
     }
-    if (platformFlushToMedium(temp) != 0) {
+    if ((flushEach ? platformFlushToMedium(temp) : platformFlushForRename(temp)) != 0) {
         *err = errno;
         return writeFault(*err);
     }
@@ -109,8 +145,9 @@ static bool fitsOnTarget(const char* targetDir, int64_t size)
     return (uint64_t)size <= room;
 }
 
-CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char* targetDir,
-                       bool keepExisting, char* buffer, size_t bufferSize, int* err)
+CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const char* targetDir,
+                           bool keepExisting, bool flushEach, char* buffer, size_t bufferSize,
+                           char* tempPath, int* err)
 {
     *err = 0;
     // The source's identity matters only when the destination exists: one
@@ -133,7 +170,6 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
         *err = ENOSPC;
         return kCopyNoRoom;
     }
-    char tempPath[kPathBufferSize];
     PlatformFile temp;
     if (createTemporary(targetDir, tempPath, &temp) != 0) {
         *err = errno;
@@ -143,17 +179,33 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
         return platformFileFault(*err) == kFaultFull ? kCopyTargetFull : kCopyCreateError;
     }
 
-    CopyResult result = streamFile(source, size, temp, buffer, bufferSize, err);
+    CopyResult result = streamFile(source, size, temp, buffer, bufferSize, flushEach, err);
     platformClose(source);
     if (platformClose(temp) != 0 && result == kCopyDone) {
         *err = errno;
         result = writeFault(*err);
     }
-    if (result == kCopyDone && platformReplaceFile(tempPath, destPath) != 0) {
-        *err = errno;
-        result = renameFault(*err);
-    }
     if (result != kCopyDone)
         platformRemove(tempPath);
     return result;
+}
+
+CopyResult renameIntoPlace(const char* tempPath, const char* destPath, int* err)
+{
+    if (platformReplaceFile(tempPath, destPath) == 0)
+        return kCopyDone;
+    *err = errno;
+    platformRemove(tempPath);
+    return renameFault(*err);
+}
+
+CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char* targetDir,
+                       bool keepExisting, char* buffer, size_t bufferSize, int* err)
+{
+    char tempPath[kPathBufferSize];
+    CopyResult result = copyToTemporary(sourcePath, destPath, targetDir, keepExisting, true,
+                                        buffer, bufferSize, tempPath, err);
+    if (result != kCopyDone)
+        return result;
+    return renameIntoPlace(tempPath, destPath, err);
 }

@@ -13,6 +13,21 @@ enum CopyResult {
     kCopyWriteError     // writing to the target failed; *err says why
 };
 
+// Copies at most the bytes sourcePath holds when opened into a new temporary
+// file of ours in targetDir, complete and closed, its name in tempPath, for
+// destPath. keepExisting: an existing destPath is an original and must not be
+// replaced. flushEach: the file is flushed to the medium on its own; else
+// only as the layer needs before a rename (a group's flush covers the rest).
+// On any result but kCopyDone nothing of it is left. buffer is the chunk buffer.
+CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const char* targetDir,
+                           bool keepExisting, bool flushEach, char* buffer, size_t bufferSize,
+                           char* tempPath, int* err);
+
+// Renames a finished temporary file to destPath, replacing what stands there;
+// on failure the temporary file is removed. kCopyDone, kCopyPassedOver (the
+// name's fault), kCopyTargetFull or kCopyWriteError, with *err.
+CopyResult renameIntoPlace(const char* tempPath, const char* destPath, int* err);
+
 // Copies sourcePath to destPath, through a temporary file in targetDir that
 // is renamed to destPath only once it is complete and on the medium: no
 // partial file ever stands under destPath, and an existing destPath is

@@ -2,6 +2,7 @@
 #include "fill_target.h"
 
 #include "candidate_list.h"
+#include "copy_group.h"
 #include "copy_one_file.h"
 #include "free_percent.h"
 #include "normalize_path.h"
@@ -18,7 +19,9 @@
 
 int g_abortRequested = 0;
 
-enum { kCopyBufferSize = 65536 };
+// 128 KiB a read and a write: fewer calls, and FUSE file systems such as
+// exfat-fuse take that in one piece where 64 KiB got split.
+enum { kCopyBufferSize = 131072, kGroupCapacity = 1024 };
 
 // What one fill keeps for its whole length.
 struct Fill {
@@ -28,6 +31,7 @@ struct Fill {
     bool keepExisting;
     int32_t copied;
     FileId targetId;  // the folder when the fill began; known 0 if it was missing
+    CopyGroup group;  // finished copies waiting for their flush and rename
     char targetDir[kPathBufferSize];
     char copyBuffer[kCopyBufferSize];
 };
@@ -104,6 +108,34 @@ static bool targetStillThere(const Fill& fill)
     return platformSameFile(&fill.targetId, &now) != 0;
 }
 
+// Commits the finished copies of the group and counts what became of them.
+// Returns 0 to go on, -1 when the medium failed (the outcome says where).
+static int commitCopies(Fill* fill, FillOutcome* outcome)
+{
+    CommitResult result;
+    commitGroup(&fill->group, targetFolder(*fill), &result);
+    fill->copied += result.renamed;
+    outcome->passedOver += result.passedOver;
+    if (result.failed)
+        return failFill(outcome, FillEnd::writeFailed, result.path, result.err);
+    if (result.full && !fill->targetFull) {
+        // From here on every candidate drains; the window says so at once.
+        fill->targetFull = 1;
+        showDraining(fill);
+    }
+    return 0;
+}
+
+// Ends the fill with an error, once the copies finished before it are
+// safely under their names: an error loses no finished copy.
+static int failAfterCommit(Fill* fill, FillOutcome* outcome, FillEnd end, const char* path, int err)
+{
+    FillOutcome committed = *outcome;
+    commitCopies(fill, &committed);
+    outcome->passedOver = committed.passedOver;
+    return failFill(outcome, end, path, err);
+}
+
 // A source file that can't be opened is passed over, unless its whole
 // source line is gone: then the rest of that line can't be had either.
 static int sourceUnopened(Fill* fill, const char* sourcePath, FillOutcome* outcome)
@@ -111,7 +143,7 @@ static int sourceUnopened(Fill* fill, const char* sourcePath, FillOutcome* outco
     int err = 0;
     int line = goneSourceLine(*fill->view, sourcePath, &err);
     if (line != 0)
-        return failFill(outcome, FillEnd::sourceGone, fill->view->sourceLine(line), err);
+        return failAfterCommit(fill, outcome, FillEnd::sourceGone, fill->view->sourceLine(line), err);
     ++outcome->passedOver;
     return 0;
 }
@@ -121,16 +153,21 @@ static int sourceUnopened(Fill* fill, const char* sourcePath, FillOutcome* outco
 static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, bool destFits,
                       FillOutcome* outcome)
 {
+    // The group's files are on the medium that went: none of them can get its name.
     if (!targetStillThere(*fill))
         return failFill(outcome, FillEnd::targetGone, targetFolder(*fill), 0);
     int err = 0;
-    CopyResult result = !destFits ? kCopyPassedOver
-        : copyOneFile(sourcePath, destPath, fill->targetDir, fill->keepExisting,
-                      fill->copyBuffer, sizeof fill->copyBuffer, &err);
+    char tempPath[kPathBufferSize];
+    // A copy of the group not yet renamed is as good as there: beside
+    // originals its name is taken.
+    bool taken = fill->keepExisting && groupHoldsDest(&fill->group, destPath);
+    CopyResult result = !destFits || taken ? kCopyPassedOver
+        : copyToTemporary(sourcePath, destPath, fill->targetDir, fill->keepExisting, false,
+                          fill->copyBuffer, sizeof fill->copyBuffer, tempPath, &err);
     switch (result) {
     case kCopyDone:
-        ++fill->copied;
-        return 0;
+        addToGroup(&fill->group, tempPath, destPath);
+        return groupDue(&fill->group) ? commitCopies(fill, outcome) : 0;
     case kCopyPassedOver:
         ++outcome->passedOver;
         return 0;
@@ -139,15 +176,19 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
         return 0;
     case kCopyTargetFull:
         // This candidate is the first drained one; the window says so at once.
-        fill->targetFull = 1;
-        showDraining(fill);
+        if (commitCopies(fill, outcome) != 0)
+            return -1;
+        if (!fill->targetFull) {
+            fill->targetFull = 1;
+            showDraining(fill);
+        }
         return 0;
     case kCopySourceError:
         return sourceUnopened(fill, sourcePath, outcome);
     case kCopyCreateError:
-        return failFill(outcome, FillEnd::cannotCreate, destPath, err);
+        return failAfterCommit(fill, outcome, FillEnd::cannotCreate, destPath, err);
     case kCopyWriteError:
-        return failFill(outcome, FillEnd::writeFailed, destPath, err);
+        return failAfterCommit(fill, outcome, FillEnd::writeFailed, destPath, err);
     }
     return -1;
 }
@@ -177,6 +218,9 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
         fill->targetFull = 1;
 
     if (fill->targetFull || g_abortRequested) {
+        // Before the first drained pass the finished copies get their names.
+        if (commitCopies(fill, outcome) != 0)
+            return -1;
         showDraining(fill);
         view.breathe();
     } else {
@@ -223,6 +267,7 @@ FillOutcome fillTarget(FillView& view)
     // Beside originals a name of ours could still be a user's file.
     if (!fill.keepExisting)
         removeLeftoverTemporaries(fill.targetDir);
+    openCopyGroup(&fill.group, kGroupCapacity);
 
     int result = 0;
     while (g_candidateCount != 0 && result == 0) {
@@ -232,10 +277,13 @@ FillOutcome fillTarget(FillView& view)
         else
             --g_candidateCount;
     }
+    if (result == 0)
+        result = commitCopies(&fill, &outcome);
     if (result == 0 && g_abortRequested)
         outcome.end = FillEnd::aborted;
     else if (result == 0 && fill.targetFull)
         outcome.end = FillEnd::drainedFull;
     flushTarget(fill, &outcome);
+    closeCopyGroup(&fill.group);
     return outcome;
 }

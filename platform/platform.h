@@ -55,6 +55,19 @@ int64_t platformRead(PlatformFile file, void* buffer, size_t size);
 int platformWrite(PlatformFile file, const void* data, size_t size);
 // Pushes what was written to file down to the medium. Returns 0, or -1 with errno.
 int platformFlushToMedium(PlatformFile file);
+// Copies up to size bytes from the current position of from to that of to
+// inside the kernel, where the system offers it. Returns how many (0 at the
+// end of from), or -1 with errno; ENOSYS, EXDEV, EINVAL or EOPNOTSUPP mean
+// "not here": read and write instead.
+int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size);
+// A copy's own flush before its rename, where the volume can't be flushed as
+// a whole (Windows: the whole file); nothing where platformFlushVolume covers
+// it. Returns 0, or -1 with errno.
+int platformFlushForRename(PlatformFile file);
+// Puts everything written to the volume that holds dir on the medium, then
+// dir's own entries: one flush for a whole group of copies. Returns 0, or -1
+// with errno.
+int platformFlushVolume(const char* dir);
 // Closes file; it is gone even when this reports an error. Returns 0, or -1 with errno.
 int platformClose(PlatformFile file);
 // Removes the file path. Returns 0, or -1 with errno.

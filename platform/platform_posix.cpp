@@ -181,6 +181,50 @@ int platformFlushToMedium(PlatformFile file)
     return fsync((int)file.handle) == 0 ? 0 : -1;
 }
 
+int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size)
+{
+#ifdef __linux__
+    for (;;) {
+        ssize_t done = copy_file_range((int)from.handle, nullptr, (int)to.handle, nullptr,
+                                       (size_t)size, 0);
+        if (done >= 0 || errno != EINTR)
+            return done;
+    }
+#else
+    (void)from, (void)to, (void)size;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// syncfs covers the file; an fsync of each would cost the medium one flush a file.
+int platformFlushForRename(PlatformFile)
+{
+    return 0;
+}
+
+// syncfs puts the data of every file of the volume on the medium (on FUSE
+// file systems it may do nothing), and the fsync of the folder, which FUSE
+// passes on, its entries.
+int platformFlushVolume(const char* dir)
+{
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+#ifdef __linux__
+    int result = syncfs(fd);
+#else
+    sync();
+    int result = 0;
+#endif
+    if (result == 0)
+        result = fsync(fd);
+    int err = errno;
+    close(fd);
+    errno = err;
+    return result == 0 ? 0 : -1;
+}
+
 int platformClose(PlatformFile file)
 {
     return close((int)file.handle) == 0 ? 0 : -1;

@@ -394,6 +394,25 @@ int platformFlushToMedium(PlatformFile file)
     return -1;
 }
 
+// Windows copies through ReadFile and WriteFile.
+int64_t platformCopyRange(PlatformFile, PlatformFile, int64_t)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+// Windows has no flush of a whole volume for an ordinary user: each copy is
+// flushed before its rename, which keeps the same promise.
+int platformFlushForRename(PlatformFile file)
+{
+    return platformFlushToMedium(file);
+}
+
+int platformFlushVolume(const char*)
+{
+    return 0;
+}
+
 int platformClose(PlatformFile file)
 {
     if (CloseHandle((HANDLE)file.handle))

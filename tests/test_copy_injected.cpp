@@ -1,6 +1,7 @@
 // test_copy_injected.cpp: faults a real disk seldom shows on demand (a write,
 // flush, close or read that fails, a create or rename refused), made by the
 // preloaded fault shim, and what the copy and the fill make of each.
+#include "copy_group.h"
 #include "copy_one_file.h"
 #include "window_fixture.h"
 #include "fill_model.h"
@@ -66,6 +67,20 @@ void makeFillTree(const TempDir& tmp, unsigned count)
         writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(kSourceSize, i));
     makeDirs(tmp / "dst");
 }
+
+// Finished copies wait ms for their group's commit while the object lives:
+// 0 commits each copy at once, as a group of one, so that a fault found at
+// a rename or a flush shows in the pass of its own copy.
+class GroupInterval {
+public:
+    explicit GroupInterval(int ms) : saved_(g_groupMilliseconds) { g_groupMilliseconds = ms; }
+    ~GroupInterval() { g_groupMilliseconds = saved_; }
+    GroupInterval(const GroupInterval&) = delete;
+    GroupInterval& operator=(const GroupInterval&) = delete;
+
+private:
+    int saved_;
+};
 
 // A numbered run from tmp/src to tmp/dst with the fault made throughout.
 RunRecord runWithFault(const TempDir& tmp, const Fault& fault)
@@ -140,23 +155,30 @@ TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
 }
 
 // A fault of the medium itself ends the fill with its reason; the entry and
-// all after it stay on the list, nothing is left on the target.
+// all after it stay on the list, nothing is left on the target. Copies are
+// committed one by one here, so the commit's faults show in pass 0 too.
 TEST_F(InjectedFault, WriteErrorEndsTheFill)
 {
     REQUIRE_SHIM();
     TempDir tmp;
     makeFillTree(tmp, 3);
+    GroupInterval eachCopy(0);
     const std::string temp = tmp / "dst/.kalvorin-";
-    const NamedFault cases[] = {
-        {"write error", {"write", EIO, 100000, temp}},
-        {"error only at close", {"close", EIO, 0, temp}},
-        {"flush to the medium fails", {"fsync", EIO, 0, temp}},
-        {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}},
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool namesTheFolder;  // a flush of the volume, not of one file
+    } cases[] = {
+        {"write error", {"write", EIO, 100000, temp}, false},
+        {"error only at close", {"close", EIO, 0, temp}, false},
+        {"flush of the volume fails", {"syncfs", EIO, 0, tmp / "dst"}, true},
+        {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}, false},
     };
-    for (const NamedFault& c : cases) {
+    for (const Case& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
         ASSERT_FALSE(run.passes.empty()) << c.name;
-        EXPECT_EQ("Fehler beim Schreiben: " + run.passes[0].target + " (" + germanReason(c.fault.err) + ")",
+        std::string path = c.namesTheFolder ? tmp / "dst" : run.passes[0].target;
+        EXPECT_EQ("Fehler beim Schreiben: " + path + " (" + germanReason(c.fault.err) + ")",
                   run.status) << c.name;
         EXPECT_EQ(1u, run.passes.size()) << c.name;
         EXPECT_EQ(3, run.candidatesLeft) << c.name;
@@ -172,11 +194,14 @@ TEST_F(InjectedFault, FullMediumDrainsTheRest)
     REQUIRE_SHIM();
     TempDir tmp;
     makeFillTree(tmp, 4);
+    GroupInterval eachCopy(0);
     const std::string temp = tmp / "dst/.kalvorin-";
     const NamedFault cases[] = {
         {"write finds no room", {"write", ENOSPC, 100000, temp}},
+        {"in-kernel copy finds no room", {"copy_file_range", ENOSPC, 100000, temp}},
         {"close finds the quota used up", {"close", EDQUOT, 0, temp}},
         {"directory can't grow", {"rename", ENOSPC, 0, tmp / "dst/"}},
+        {"flush of the volume finds no room", {"syncfs", ENOSPC, 0, tmp / "dst"}},
     };
     for (const NamedFault& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
@@ -251,56 +276,113 @@ std::vector<std::string> linesAfter(const std::string& text, size_t from)
 
 } // namespace
 
-// However a fill with copies ends (all done, the medium full, an abort),
-// the target folder is flushed after its last rename: only then are the
-// copies' names on the medium too.
-TEST_F(InjectedFault, TheTargetFolderIsFlushedAfterTheLastRename)
+// The order that makes a copy safe, seen from outside: every rename of a
+// copy comes after a flush of the volume that came after its file was
+// written and closed, and the folder is flushed after the last rename.
+// However the fill ends (all done, the medium full, an abort, a source
+// gone), every finished copy is under its name and no temporary file is
+// left. One group holds all copies here, so the commit is what is seen.
+TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
 {
     REQUIRE_SHIM();
     TempDir tmp;
-    makeFillTree(tmp, 5);
+    GroupInterval oneGroup(60000);
     struct Case {
         const char* name;
         Fault fault;
-        bool abortAtPassOne;
+        int abortAtPass;   // -1: never
+        int sourceGoneAt;  // the source folder removed at this pass; -1: never
         size_t copies;
+        bool error;
     } cases[] = {
-        {"every file copied", {"none", 0, 0, ""}, false, 5},
-        // The third copy's name finds the folder unable to grow.
-        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, false, 2},
-        {"aborted", {"none", 0, 0, ""}, true, 2},
+        {"every file copied", {"none", 0, 0, ""}, -1, -1, 5, false},
+        // The third copy's name finds the folder unable to grow; the others
+        // of the group, whole on the medium, still get theirs.
+        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4, false},
+        {"aborted", {"none", 0, 0, ""}, 1, -1, 2, false},
+        {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, true},
     };
     for (const Case& c : cases) {
-        for (const std::string& name : listDir(tmp / "dst"))
-            removeTree(tmp / ("dst/" + name));
+        removeTree(tmp / "src");
+        removeTree(tmp / "dst");
+        makeFillTree(tmp, 5);
         size_t before = shimTrace().size();
         FillSetup setup({tmp / "src"}, tmp / "dst", true, "0");
-        size_t passes = 0;
+        int passes = 0;
         setup.onPass = [&](const WindowView&) {
-            if (c.abortAtPassOne && passes++ == 1)
+            if (passes == c.abortAtPass)
                 g_ui->startButton->do_callback();
+            if (passes == c.sourceGoneAt)
+                removeTree(tmp / "src");
+            ++passes;
         };
         RunRecord run;
         {
             Injected fault(c.fault);
             run = runThroughWindow(setup);
         }
-        EXPECT_EQ("Fertig!", run.status) << c.name;
+        if (c.error) {
+            EXPECT_EQ(0u, run.status.rfind("Fehler: Quelle nicht erreichbar: ", 0)) << c.name << ": " << run.status;
+        } else {
+            EXPECT_EQ("Fertig!", run.status) << c.name;
+        }
         EXPECT_EQ(c.copies, listDir(tmp / "dst").size()) << c.name;
+        EXPECT_TRUE(dotNames(tmp / "dst").empty()) << c.name << ": a temporary file was left";
+
         std::vector<std::string> events = linesAfter(shimTrace(), before);
         size_t lastRename = events.size(), renames = 0;
-        for (size_t i = 0; i < events.size(); ++i)
-            if (events[i].rfind("rename ", 0) == 0) {
-                lastRename = i;
-                ++renames;
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (events[i].rfind("rename ", 0) != 0)
+                continue;
+            lastRename = i;
+            ++renames;
+            std::string from = events[i].substr(7, events[i].find(" -> ") - 7);
+            size_t written = events.size(), flushed = events.size();
+            for (size_t j = 0; j < i; ++j) {
+                if (events[j] == "close-written " + from)
+                    written = j;
+                if (events[j] == "syncfs " + tmp / "dst")
+                    flushed = j;
             }
-        ASSERT_EQ(c.copies, renames) << c.name << ": every copy is renamed into place once";
+            ASSERT_LT(written, i) << c.name << ": " << from << " was never written and closed";
+            EXPECT_TRUE(flushed != events.size() && flushed > written)
+                << c.name << ": " << events[i] << " came before a flush of its data:\n"
+                << shimTrace().substr(before);
+            // The copy's data reach the medium with the volume's flush, not
+            // one flush a file.
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_NE(events[j], "fsync " + from) << c.name;
+        }
+        ASSERT_EQ(c.copies, renames) << c.name << ": every finished copy is renamed into place once";
         bool flushedAfter = false;
         for (size_t i = lastRename + 1; i < events.size(); ++i)
             flushedAfter |= events[i] == "fsync-dir " + tmp / "dst";
         EXPECT_TRUE(flushedAfter) << c.name << ": no flush of the folder after the last rename:\n"
                                   << shimTrace().substr(before);
     }
+}
+
+// A copy the kernel gives up on half-way is carried on by read and write
+// from where it stopped: whole, and not a byte twice.
+TEST_F(InjectedFault, AnInKernelCopyThatFailsIsFinishedByReadAndWrite)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    writeFile(tmp / "src/lied.mp3", patternContent(kSourceSize, 4));
+    makeDirs(tmp / "dst");
+    static char buffer[65536];
+    int hitsBefore = shimHits()();
+    int err = 0;
+    CopyResult result;
+    {
+        Injected fault({"copy_file_range", EIO, 100000, tmp / "dst/.kalvorin-"});
+        result = copyOneFile((tmp / "src/lied.mp3").c_str(), (tmp / "dst/lied.mp3").c_str(),
+                             (tmp / "dst").c_str(), false, buffer, sizeof buffer, &err);
+    }
+    EXPECT_LT(hitsBefore, shimHits()()) << "the kernel's copy was never refused";
+    EXPECT_EQ(kCopyDone, result) << strerror(err);
+    EXPECT_EQ(patternContent(kSourceSize, 4), readFile(tmp / "dst/lied.mp3"));
+    EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "dst"));
 }
 
 // Copies whose names can't be put on the medium are not done: a folder

@@ -3,11 +3,15 @@
 //
 // Inert until KALVORIN_FAULT_CALL names a call; read anew on every call:
 //   KALVORIN_FAULT_CALL   write, fsync (of a file), fsync-dir (of a
-//                         directory), close, read, open or rename
+//                         directory), syncfs, close, read, open, rename
+//                         or copy_file_range (by the file written)
 //   KALVORIN_FAULT_ERRNO  the errno to fail with (a number)
 //   KALVORIN_FAULT_PATH   only files whose path contains this text (for
 //                         rename the new name, for the others the open file)
-//   KALVORIN_FAULT_AFTER  write and read: bytes of the file that still pass
+//   KALVORIN_FAULT_AFTER  write, read and copy_file_range: bytes of the
+//                         file that still pass
+// While any fault is set, copy_file_range says "not here" (EXDEV) unless
+// it is the call named, so that the copy reads and writes where the fault is.
 // Two calls change a file instead of failing (KALVORIN_FAULT_ERRNO unused):
 //   grow   every read of the file first appends as many bytes as it asks
 //          for, as long as the file is below KALVORIN_FAULT_AFTER bytes
@@ -32,8 +36,11 @@ extern "C" int kalvorinFaultShimHits()
     return s_hits;
 }
 
-// What reached the medium's names, in order, one line each: "rename TO"
-// for a rename that succeeded, "fsync-dir PATH" for a flushed directory.
+// What reached the medium, in order, one line each: "rename FROM -> TO"
+// for a rename that succeeded, "fsync-dir PATH" for a flushed directory,
+// "fsync PATH" for a flushed file, "syncfs PATH" for a flushed volume (PATH
+// the folder it was asked through) and "close-written PATH" for a written
+// file closed.
 static std::string s_trace;
 
 extern "C" const char* kalvorinFaultShimTrace()
@@ -193,8 +200,8 @@ extern "C" int fsync(int fd)
     struct stat st;
     bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     int err = faultFor(directory ? "fsync-dir" : "fsync", fd, nullptr);
-    if (!err && directory)
-        traceEvent("fsync-dir", fdPath(fd).c_str());
+    if (!err)
+        traceEvent(directory ? "fsync-dir" : "fsync", fdPath(fd).c_str());
     if (!err)
         return real(fd);
     ++s_hits;
@@ -202,11 +209,22 @@ extern "C" int fsync(int fd)
     return -1;
 }
 
+// A plain file open for writing: one whose data a flush must cover.
+static bool writtenFile(int fd)
+{
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fstat(fd, &st) == 0
+        && S_ISREG(st.st_mode);
+}
+
 // The file is really closed, as a close that reports an error still does.
 extern "C" int close(int fd)
 {
     static auto real = realCall<int (*)(int)>("close");
     int err = faultFor("close", fd, nullptr);
+    if (writtenFile(fd))
+        traceEvent("close-written", fdPath(fd).c_str());
     int result = real(fd);
     if (!err)
         return result;
@@ -256,6 +274,39 @@ extern "C" int rename(const char* from, const char* to)
     }
     int result = real(from, to);
     if (result == 0)
-        traceEvent("rename", to);
+        traceEvent("rename", (std::string(from) + " -> " + to).c_str());
     return result;
+}
+
+extern "C" int syncfs(int fd)
+{
+    static auto real = realCall<int (*)(int)>("syncfs");
+    if (int err = faultFor("syncfs", fd, nullptr)) {
+        ++s_hits;
+        errno = err;
+        return -1;
+    }
+    traceEvent("syncfs", fdPath(fd).c_str());
+    return real(fd);
+}
+
+extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset,
+                                   size_t size, unsigned flags)
+{
+    static auto real = realCall<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned)>(
+        "copy_file_range");
+    const char* wanted = getenv("KALVORIN_FAULT_CALL");
+    if (wanted && *wanted && strcmp(wanted, "copy_file_range") != 0) {
+        errno = EXDEV;
+        return -1;
+    }
+    int err = faultFor("copy_file_range", out, nullptr);
+    if (!err)
+        return real(in, inOffset, out, outOffset, size, flags);
+    size_t pass = bytesBeforeFault(out, size);
+    if (pass > 0)
+        return real(in, inOffset, out, outOffset, pass, flags);
+    ++s_hits;
+    errno = err;
+    return -1;
 }

@@ -1,0 +1,52 @@
+// copy_group.h: finished copies that wait for one flush of the medium before their renames.
+#pragma once
+
+#include "path_buffer.h"
+
+#include <cstdint>
+
+// A finished temporary file and the name it is to get.
+struct PendingCopy {
+    char temp[kPathBufferSize];
+    char dest[kPathBufferSize];
+};
+
+struct CopyGroup {
+    PendingCopy* copies;
+    int count;
+    int capacity;
+    int64_t firstMs;   // when the first copy of the group was added
+    PendingCopy lone;  // the room of a group of one, where no more could be had
+};
+
+// How long a finished copy waits for its group's commit, in milliseconds:
+// long enough that one flush serves many small files, short enough that a
+// pulled stick loses little. Tests change it.
+extern int g_groupMilliseconds;
+
+// Gives the group room for capacity copies; without the memory for them, a
+// group of one, committed with every copy.
+void openCopyGroup(CopyGroup* group, int capacity);
+// Removes what is still pending (nothing of it is on the medium under its
+// name) and gives the room back.
+void closeCopyGroup(CopyGroup* group);
+void addToGroup(CopyGroup* group, const char* temp, const char* dest);
+// True when the group is full or its first copy has waited long enough.
+bool groupDue(const CopyGroup* group);
+// True when a pending copy is to get the name dest.
+bool groupHoldsDest(const CopyGroup* group, const char* dest);
+
+// What a commit did, copy by copy.
+struct CommitResult {
+    int32_t renamed;     // copies now under their names, their data on the medium
+    int32_t passedOver;  // renames the name itself refused
+    bool full;           // the medium took no more (flush or rename)
+    bool failed;         // the medium failed: path and err say where and why
+    int err;
+    char path[kPathBufferSize];
+};
+
+// Flushes the volume of targetDir once, then renames the group's copies in
+// the order they were added: no name reaches the medium before its data.
+// The group is empty afterwards; a copy that got no name is removed.
+void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result);
