@@ -57,7 +57,7 @@ static void recordCheck(void* data)
     view.targetShown = g_ui->targetOutput->visible();
     view.abortFlag = g_abortRequested;
     view.count = g_candidateCount;
-    view.listEmpty = g_candidateHead == nullptr;
+    view.listEmpty = candidateAt(0) == nullptr;
     view.volumePct = rec->measureDir.empty() ? -1 : volumePercent(rec->measureDir);
     rec->seen.push_back(view);
     if (rec->action)
