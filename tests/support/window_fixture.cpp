@@ -20,6 +20,7 @@
 
 void StartedWindow::SetUp()
 {
+    g_passShowSeconds = 0;
     if (xServer_ == XServer::needed) {
         ASSERT_NE(nullptr, getenv("DISPLAY")) << "needs an X server (the test command starts Xvfb)";
     }
@@ -32,6 +33,7 @@ void StartedWindow::SetUp()
 void StartedWindow::TearDown()
 {
     g_dirChooser = fl_dir_chooser;
+    g_passShowSeconds = kPassShowSeconds;
     emptyCandidates();
     g_abortRequested = 0;
     if (!ui)
