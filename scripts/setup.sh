@@ -9,6 +9,7 @@ packages=(
   xvfb xauth xdotool x11-xkb-utils x11-apps imagemagick libmagickcore-6.q16-6-extra
   strace exfatprogs exfat-fuse util-linux desktop-file-utils
   g++-mingw-w64-x86-64 wine64 time
+  rsync  # for the benchmark only
 )
 if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake dpkg-dev libfltk1.3-dev fluid)
