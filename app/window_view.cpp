@@ -7,6 +7,7 @@
 
 #include <FL/Fl.H>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -102,30 +103,88 @@ void WindowFillView::showProgressRange(int32_t total)
     ui_->progressBar->maximum((float)total);
 }
 
+double g_passShowSeconds = kPassShowSeconds;
+
+// Seconds on a clock that never jumps, from an arbitrary start.
+static double monotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Decides once per pass whether its values go into the widgets: nobody
+// reads two thousand lines a second, but the window still breathes each pass.
 void WindowFillView::showPass(int32_t pass, const char* sourcePath)
 {
-    ui_->sourceOutput->value(sourcePath);
-    ui_->progressBar->value((float)pass);
+    pass_ = pass;
+    copyPath(source_, sourcePath);
+    passShown_ = false;
+    double now = monotonicSeconds();
+    passDue_ = interval_ <= 0 || now - lastShown_ >= interval_;
+    if (!passDue_)
+        return;
+    lastShown_ = now;
+    setPassWidgets();
 }
 
 void WindowFillView::showCopying(int32_t pass, int32_t total, int freePct, const char* destPath)
 {
-    char status[128];
-    snprintf(status, sizeof status, "wird kopiert, %d von %d, Restkapazität auf Zielmedium: %d%%",
-             (int)pass, (int)total, freePct);
-    ui_->statusOutput->value(status);
-    ui_->targetOutput->value(destPath);
+    pass_ = pass;
+    total_ = total;
+    freePct_ = freePct;
+    copyPath(dest_, destPath);
+    showState(PassState::copying);
 }
 
 void WindowFillView::showDraining(DrainReason reason)
 {
-    ui_->statusOutput->value(reason == DrainReason::abortRequested ? "Abbruch durch Nutzer."
-                                                                   : "Zielmedium voll.");
-    ui_->targetOutput->value("Liste wird geleert!");
+    showState(reason == DrainReason::abortRequested ? PassState::drainingAbort
+                                                    : PassState::drainingFull);
+}
+
+// A new state is shown at once, with the pass it came with.
+void WindowFillView::showState(PassState state)
+{
+    bool changed = state != state_;
+    state_ = state;
+    stateShown_ = false;
+    if (!passDue_ && !changed)
+        return;
+    if (!passShown_)
+        setPassWidgets();
+    setStateWidgets();
+}
+
+void WindowFillView::setPassWidgets()
+{
+    ui_->sourceOutput->value(source_);
+    ui_->progressBar->value((float)pass_);
+    passShown_ = true;
+}
+
+void WindowFillView::setStateWidgets()
+{
+    stateShown_ = true;
+    if (state_ == PassState::drainingFull || state_ == PassState::drainingAbort) {
+        ui_->statusOutput->value(state_ == PassState::drainingAbort ? "Abbruch durch Nutzer."
+                                                                    : "Zielmedium voll.");
+        ui_->targetOutput->value("Liste wird geleert!");
+        return;
+    }
+    char status[128];
+    snprintf(status, sizeof status, "wird kopiert, %d von %d, Restkapazität auf Zielmedium: %d%%",
+             (int)pass_, (int)total_, freePct_);
+    ui_->statusOutput->value(status);
+    ui_->targetOutput->value(dest_);
 }
 
 void WindowFillView::showRunEnd(const FillOutcome& outcome)
 {
+    // The outputs keep the last pass exactly, even one that was not yet shown.
+    if (!passShown_)
+        setPassWidgets();
+    if (!stateShown_ && state_ != PassState::none)
+        setStateWidgets();
     char status[kPathBufferSize + 256];
     formatEndStatus(outcome, status, sizeof status);
     ui_->statusOutput->value(status);

@@ -7,10 +7,17 @@
 
 class FillerUi;
 
+// How often at most a pass's values go into the widgets, in seconds; 0
+// shows every pass (the tests that read the widgets at every check set it).
+extern double g_passShowSeconds;
+const double kPassShowSeconds = 1.0 / 30;
+
 // Reads the run's inputs from the widgets and shows its progress in them.
+// The window is serviced every pass, but a pass's values reach the widgets
+// only every g_passShowSeconds, at a change of state and at the run's end.
 class WindowFillView : public FillView {
 public:
-    explicit WindowFillView(FillerUi* ui) : ui_(ui) {}
+    explicit WindowFillView(FillerUi* ui) : ui_(ui), interval_(g_passShowSeconds) {}
 
     const char* targetText() override;
     bool numberingOn() override;
@@ -28,7 +35,23 @@ public:
     void breathe() override;
 
 private:
+    enum class PassState { none, copying, drainingFull, drainingAbort };
+    void showState(PassState state);
+    void setPassWidgets();   // source and progress from the latest pass
+    void setStateWidgets();  // status and target output from state_
+
     FillerUi* ui_;
+    double interval_;
+    double lastShown_ = 0;
+    bool passDue_ = true;     // the latest pass's values go into the widgets
+    bool passShown_ = true;   // source and progress show the latest pass
+    PassState state_ = PassState::none;
+    bool stateShown_ = true;  // status and target output show state_
+    // The latest pass, as the engine reported it.
+    int32_t pass_ = 0, total_ = 0;
+    int freePct_ = 0;
+    char source_[kPathBufferSize] = "";
+    char dest_[kPathBufferSize] = "";
 };
 
 // The status text a run ends with: "Fertig!", or what stopped it.

@@ -73,11 +73,12 @@ int makeDir(const std::string& path)
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST ? 0 : -1;
 }
 
-const int kMaxFileKib = 1024;
+const int kMaxFileKib = 8192;
 
-// make-library ROOT COUNT MIN_KIB MAX_KIB: COUNT files of MIN_KIB to MAX_KIB
-// (at most 1024) KiB, cut from one megabyte of noise at random offsets.
-int makeLibrary(const std::string& root, int count, int minKib, int maxKib)
+// make-library ROOT COUNT MIN_KIB MAX_KIB [FIRST]: COUNT files of MIN_KIB to
+// MAX_KIB (at most 8192) KiB, cut from 8 MiB of noise at random offsets;
+// FIRST numbers the tracks and picks the sizes, so two trees differ.
+int makeLibrary(const std::string& root, int count, int minKib, int maxKib, int first)
 {
     if (count < 1 || minKib < 0 || maxKib < minKib || maxKib > kMaxFileKib) {
         fprintf(stderr, "fill_bench: need COUNT >= 1 and 0 <= MIN_KIB <= MAX_KIB <= %d\n",
@@ -92,7 +93,8 @@ int makeLibrary(const std::string& root, int count, int minKib, int maxKib)
     }
     if (makeDir(root) != 0)
         return fail("cannot create", root);
-    for (int i = 0; i < count; ++i) {
+    state += (uint64_t)first * 0x2545F4914F6CDD1Dull;
+    for (int i = first; i < first + count; ++i) {
         std::string path = root + "/" + trackPath(i);
         size_t albumSlash = path.rfind('/');
         size_t artistSlash = path.rfind('/', albumSlash - 1);
@@ -190,32 +192,108 @@ int timeHeadlessFill(const char* source, const char* target)
     return 0;
 }
 
-// fill SOURCE TARGET shown|hidden: one whole run, started through the
-// start button's own callback, as a click would.
-int timeFill(const char* source, const char* target, bool shown)
+// fill SOURCE TARGET shown|hidden [SOURCE ...]: one whole run, started
+// through the start button's own callback, as a click would, until the
+// window is drawn at rest.
+int timeFill(char** sources, int sourceCount, const char* target, bool shown)
 {
     openWindow(shown, target, "0");
-    g_ui->sourceBrowser->add(source);
+    for (int i = 0; i < sourceCount; ++i)
+        g_ui->sourceBrowser->add(sources[i]);
     double cpuStart = cpuSeconds();
     auto start = std::chrono::steady_clock::now();
     g_ui->startButton->do_callback();
+    Fl::flush();
     double seconds = secondsSince(start);
     printf("fill_seconds=%.6f cpu_seconds=%.6f copies=%d status=\"%s\"\n", seconds,
            cpuSeconds() - cpuStart, countEntries(target), g_ui->statusOutput->value());
     return 0;
 }
 
-// drain COUNT TARGET: a fill over COUNT candidates whose minimum of 101 %
-// can never be met, so every pass picks, walks, measures TARGET's volume
-// and drains; no file is opened and no window drawn.
-int timeDrain(int count, const char* target)
+int appendTracks(int count)
 {
-    BenchView view(nullptr, target, "101");
     for (int i = 0; i < count; ++i) {
         std::string path = "/home/user/Musik/" + trackPath(i);
         if (appendCandidate(path.c_str()) != 0)
             return fail("cannot append", path);
     }
+    return 0;
+}
+
+// drain COUNT TARGET shown: the same drain through the shown window, from
+// the first pass ("Zielmedium voll.") until the window is drawn at rest.
+int timeShownDrain(int count, const char* target)
+{
+    openWindow(true, target, "101");
+    if (appendTracks(count) != 0)
+        return 1;
+    WindowFillView view(g_ui);
+    view.showRunStart();
+    Fl::flush();
+    double cpuStart = cpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    FillOutcome outcome = fillTarget(view);
+    view.showRunEnd(outcome);
+    Fl::flush();
+    double seconds = secondsSince(start);
+    printf("drain_seconds=%.6f cpu_seconds=%.6f left=%d status=\"%s\"\n", seconds,
+           cpuSeconds() - cpuStart, (int)g_candidateCount, g_ui->statusOutput->value());
+    return 0;
+}
+
+// What the abort run saw at its checks: the press at pass 0, the first
+// check that showed the abort.
+struct AbortWatch {
+    int checks;
+    std::chrono::steady_clock::time_point pressed, answered;
+    bool answeredYet;
+};
+
+// Check 0 is the scan's breath, check 1 that of pass 0, before its copy.
+void pressAtFirstPass(void* data)
+{
+    AbortWatch* watch = static_cast<AbortWatch*>(data);
+    if (++watch->checks == 2) {
+        g_ui->startButton->do_callback();
+        watch->pressed = std::chrono::steady_clock::now();
+        return;
+    }
+    if (watch->checks > 2 && !watch->answeredYet
+        && strcmp(g_ui->statusOutput->value(), "Abbruch durch Nutzer.") == 0) {
+        watch->answered = std::chrono::steady_clock::now();
+        watch->answeredYet = true;
+    }
+}
+
+// abort TARGET SOURCE ...: a whole run with the window shown, "Abbruch"
+// pressed at the first pass; from the press until the window is drawn at rest.
+int timeAbort(const char* target, char** sources, int sourceCount)
+{
+    openWindow(true, target, "0");
+    for (int i = 0; i < sourceCount; ++i)
+        g_ui->sourceBrowser->add(sources[i]);
+    AbortWatch watch = {};
+    Fl::add_check(pressAtFirstPass, &watch);
+    g_ui->startButton->do_callback();
+    Fl::flush();
+    auto rest = std::chrono::steady_clock::now();
+    Fl::remove_check(pressAtFirstPass, &watch);
+    double answer = std::chrono::duration<double>(watch.answered - watch.pressed).count();
+    printf("abort_seconds=%.6f answer_seconds=%.6f left=%d copies=%d status=\"%s\"\n",
+           std::chrono::duration<double>(rest - watch.pressed).count(),
+           watch.answeredYet ? answer : -1.0, (int)g_candidateCount, countEntries(target),
+           g_ui->statusOutput->value());
+    return 0;
+}
+
+// drain COUNT TARGET: a fill over COUNT candidates whose minimum of 101 %
+// can never be met, so every pass picks, measures TARGET's volume and
+// drains; no file is opened and no window drawn.
+int timeDrain(int count, const char* target)
+{
+    BenchView view(nullptr, target, "101");
+    if (appendTracks(count) != 0)
+        return 1;
     double cpuStart = cpuSeconds();
     auto start = std::chrono::steady_clock::now();
     FillOutcome outcome = fillTarget(view);
@@ -229,10 +307,11 @@ int timeDrain(int count, const char* target)
 int usage()
 {
     fprintf(stderr,
-            "usage: fill_bench make-library ROOT COUNT MIN_KIB MAX_KIB\n"
+            "usage: fill_bench make-library ROOT COUNT MIN_KIB MAX_KIB [FIRST]\n"
             "       fill_bench scan DIR REPEATS\n"
-            "       fill_bench fill SOURCE TARGET shown|hidden|headless\n"
-            "       fill_bench drain COUNT TARGET\n");
+            "       fill_bench fill SOURCE TARGET shown|hidden|headless [SOURCE ...]\n"
+            "       fill_bench drain COUNT TARGET [shown]\n"
+            "       fill_bench abort TARGET SOURCE ...\n");
     return 2;
 }
 
@@ -241,15 +320,23 @@ int usage()
 int main(int argc, char** argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "make-library" && argc == 6)
-        return makeLibrary(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    if (mode == "make-library" && (argc == 6 || argc == 7))
+        return makeLibrary(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]),
+                           argc == 7 ? atoi(argv[6]) : 0);
     if (mode == "scan" && argc == 4)
         return timeScan(argv[2], atoi(argv[3]));
     if (mode == "fill" && argc == 5 && strcmp(argv[4], "headless") == 0)
         return timeHeadlessFill(argv[2], argv[3]);
-    if (mode == "fill" && argc == 5)
-        return timeFill(argv[2], argv[3], strcmp(argv[4], "shown") == 0);
+    if (mode == "fill" && argc >= 5) {
+        bool shown = strcmp(argv[4], "shown") == 0;
+        argv[4] = argv[2];  // the first source joins the others after the mode
+        return timeFill(argv + 4, argc - 4, argv[3], shown);
+    }
     if (mode == "drain" && argc == 4)
         return timeDrain(atoi(argv[2]), argv[3]);
+    if (mode == "drain" && argc == 5 && strcmp(argv[4], "shown") == 0)
+        return timeShownDrain(atoi(argv[2]), argv[3]);
+    if (mode == "abort" && argc >= 4)
+        return timeAbort(argv[2], argv + 3, argc - 3);
     return usage();
 }

@@ -36,14 +36,12 @@ struct Fill {
     char copyBuffer[kCopyBufferSize];
 };
 
-// The entry at a random position; null if the walk runs off the list.
+// The entry at a random position among those still listed; null only
+// when none is left.
 static CandidateEntry* pickCandidate()
 {
     int64_t index = (int64_t)g_candidateCount * drawRandom15() / 32768;
-    CandidateEntry* entry = g_candidateHead;
-    for (int64_t i = 0; i < index && entry; ++i)
-        entry = entry->next;
-    return entry;
+    return candidateAt((int32_t)index);
 }
 
 static void showDraining(Fill* fill)

@@ -1,221 +1,322 @@
 #!/usr/bin/env bash
-# Times the program against the shell's own tools on a synthetic music
-# library: its scan against find, a whole fill against cp, and draining
-# candidate lists of growing length. Ratios are taken side by side in one
-# run; the results end as a Markdown table. Not part of the tests.
+# Times the program with its window shown against cp -r + sync and rsync -r
+# + sync, interleaved round by round, on the folder's own file system, a
+# tmpfs and an exFAT image through exfat-fuse; then the drain and the abort
+# of long lists, a fill of many tiny files and the scan against find. Prints
+# min and median of every figure as Markdown tables. Not part of the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 usage() {
   cat <<EOF
 usage: scripts/benchmark.sh [options]
-  --dir DIR       folder for the library and the targets, all on its file
-                  system (default: \${TMPDIR:-/tmp}); everything made there is removed
-  --files N       files in the library (default 20000)
-  --kib MIN-MAX   file sizes in KiB, at most 1024 (default 10-100: about 1 GiB)
-  --small         100000 files of 1 KiB
-  --large         100000 files of 10-100 KiB (about 5.4 GiB)
-  --repeat R      runs of each timed step; the fastest counts (default 3)
-  --drain "N ..." candidate counts for the drain (default "20000 50000 100000")
+  --quick         a few minutes: 2 rounds, libraries a tenth of the size
+  --rounds R      rounds of every timed step (default 5)
+  --dir DIR       folder for the libraries, the ext4 targets and the exFAT
+                  image (default: \${TMPDIR:-/tmp}); everything made there is removed
+  --no-exfat      leave the exFAT medium out
   --build DIR     use fill_bench from this build directory instead of building
 EOF
 }
 
-dir=${TMPDIR:-/tmp} files=20000 min_kib=10 max_kib=100 repeat=3
-drain_counts="20000 50000 100000" build=""
+dir=${TMPDIR:-/tmp} rounds=5 quick=0 exfat=1 build=""
 while [ $# -gt 0 ]; do
   case $1 in
+    --quick) quick=1 ;;
+    --rounds) rounds=$2; shift ;;
     --dir) dir=$2; shift ;;
-    --files) files=$2; shift ;;
-    --kib) min_kib=${2%-*}; max_kib=${2#*-}; shift ;;
-    --small) files=100000 min_kib=1 max_kib=1 ;;
-    --large) files=100000 min_kib=10 max_kib=100 ;;
-    --repeat) repeat=$2; shift ;;
-    --drain) drain_counts=$2; shift ;;
+    --no-exfat) exfat=0 ;;
     --build) build=$2; shift ;;
     -h|--help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
   shift
 done
+args=(--rounds "$rounds" --dir "$dir" --build "${build:-}")
+[ "$quick" = 1 ] && args+=(--quick)
+[ "$exfat" = 0 ] && args+=(--no-exfat)
+
+# A tmpfs needs a mount: an ordinary user gets one in a user namespace of
+# its own, where loop devices (and so exFAT) are out of reach.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "== not root: running inside a user and mount namespace (no exFAT there)"
+  exec unshare --user --map-root-user --mount env KALVORIN_BENCH_USERNS=1 \
+    bash "$0" "${args[@]}" --no-exfat
+fi
+[ -z "$build" ] || build=$(cd "$build" && pwd)
+
+music_files=400 small_files=20000 many_files=100000 counts="20000 100000 200000"
+tmpfs_size=3g exfat_gib=3
+if [ "$quick" = 1 ]; then
+  [ "$rounds" = 5 ] && rounds=2
+  music_files=40 small_files=2000 many_files=10000 counts="2000 10000 20000"
+  tmpfs_size=512m exfat_gib=1
+fi
 
 missing=()
-for tool in cmake g++ Xvfb find xargs cp awk; do
+for tool in cmake g++ Xvfb find cp rsync awk sort; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 [ -x /usr/bin/time ] || missing+=("/usr/bin/time")
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing: ${missing[*]}; install them with:" >&2
-  echo "  sudo apt-get install -y cmake g++ libfltk1.3-dev xvfb xauth time" >&2
+  echo "missing: ${missing[*]}; scripts/setup.sh installs them" >&2
   exit 1
+fi
+if [ "$exfat" = 1 ] && ! command -v mount.exfat-fuse >/dev/null; then
+  echo "== exFAT skipped: mount.exfat-fuse is missing (scripts/setup.sh installs it)"
+  exfat=0
 fi
 
 if [ -z "$build" ]; then
   build=$root/build-bench
   echo "== building fill_bench in $build"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target fill_bench skip_fsync >/dev/null
+  cmake --build "$build" -j 6 --target fill_bench >/dev/null
 fi
 driver=$build/bench/fill_bench
-skip_fsync=$build/bench/skip_fsync.so
-
-need_kib=$(( files * (min_kib + max_kib) + files * 8 ))   # library and one copy, with slack
-free_kib=$(df -Pk "$dir" | awk 'NR == 2 { print $4 }')
-if [ "$free_kib" -lt "$need_kib" ]; then
-  echo "$dir has $(( free_kib / 1024 )) MiB free; the benchmark needs about $(( need_kib / 1024 )) MiB" >&2
-  exit 1
-fi
 
 echo "== starting Xvfb"
 source "$root/scripts/xvfb.sh"
 start_xvfb
 work=$(mktemp -d "$dir/kalvorin-bench.XXXXXX")
+loop=""
 cleanup() {
   echo "== removing $work"
+  mountpoint -q "$work/exfat" 2>/dev/null && umount "$work/exfat"
+  [ -n "$loop" ] && losetup -d "$loop"
+  mountpoint -q "$work/tmpfs" 2>/dev/null && umount "$work/tmpfs"
   rm -rf "$work"
   kill "${XVFB_PID:-}" 2>/dev/null || true
 }
 trap cleanup EXIT
 lib=$work/library
-fs=$(df -PT "$work" | awk 'NR == 2 { print $2 " (" $1 ", mounted on " $7 ")" }')
 
 # --- helpers -----------------------------------------------------------------
-# Wall-clock seconds of one command, its output dropped (bash's own clock:
-# no process is started to read it).
-seconds_of() {
-  local start end
-  start=$EPOCHREALTIME; "$@" >/dev/null; end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }'
-}
-smallest() { printf '%s\n' "$@" | sort -g | head -n1; }
+now() { echo "$EPOCHREALTIME"; }
+since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
-copy_all() { find "$lib" -type f -print0 | xargs -0 cp -t "$1"; }
-# A target is removed and everything written is on the medium before the
-# next step starts, so no step pays for the one before.
-drop_target() { sync; rm -rf "$1"; sync; }
-# A fill that did not copy every file would only look fast.
-check_fill() {
-  local copies status
-  copies=$(field copies "$1"); status=$(sed -n 's/.*status="\(.*\)"/\1/p' <<<"$1")
-  if [ "$copies" != "$files" ] || [ "$status" != "Fertig!" ]; then
-    echo "fill went wrong: $1" >&2; exit 1
-  fi
+# "min / median" of the numbers given.
+stats() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3g / %.3g", v[1], m }'
+}
+# The median alone, and the min alone, for ratios.
+median() { stats "$@" | awk '{ print $3 }'; }
+minimum() { stats "$@" | awk '{ print $1 }'; }
+ratio() { calc "%.2f" "$1 / $2"; }
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "missed") }'; }
+# A target made fresh and empty, with the last step's writes on the medium.
+fresh_target() { rm -rf "$1"; sync; mkdir "$1"; }
+count_files() { find "$1" -type f | wc -l; }
+check_copies() {
+  local got; got=$(count_files "$2")
+  [ "$got" = "$3" ] || { echo "$1 went wrong: $got of $3 files in $2" >&2; exit 1; }
+}
+check_run() {
+  local status; status=$(sed -n 's/.*status="\(.*\)"/\1/p' <<<"$2")
+  [ "$status" = "Fertig!" ] || { echo "$1 went wrong: $2" >&2; exit 1; }
 }
 
-# --- library -----------------------------------------------------------------
-echo "== making the library: $files files of $min_kib to $max_kib KiB in $lib"
-"$driver" make-library "$lib" "$files" "$min_kib" "$max_kib"
-echo "   $(du -sh "$lib" | cut -f1) in $(find "$lib" -type d | wc -l) folders on $fs"
-# Both sides read from the page cache: the source medium is not what is timed.
+# --- libraries -----------------------------------------------------------------
+echo "== making the libraries in $lib"
+mkdir -p "$lib/music" "$lib/many"
+half=$(( music_files / 2 ))
+"$driver" make-library "$lib/music/A" "$half" 3072 6144 0
+"$driver" make-library "$lib/music/B" "$(( music_files - half ))" 3072 6144 "$half"
+"$driver" make-library "$lib/small" "$small_files" 10 100
+"$driver" make-library "$lib/many/A" "$many_files" 1 1 0
+"$driver" make-library "$lib/many/B" "$many_files" 1 1 "$many_files"
+for w in music small many; do
+  echo "   $w: $(count_files "$lib/$w") files, $(du -sh "$lib/$w" | cut -f1)"
+done
+# Every side reads from the page cache: the source medium is not what is timed.
 find "$lib" -type f -print0 | xargs -0 cat >/dev/null
 sync
 
-# --- scan against find -------------------------------------------------------
-echo "== scan against find -type f (fastest of $repeat x 5)"
+# --- media ---------------------------------------------------------------------
+media=(ext4)
+mkdir "$work/ext4"
+ext4_fs=$(df -PT "$work/ext4" | awk 'NR == 2 { print $2 " (" $1 ")" }')
+echo "== medium ext4: a folder on $ext4_fs"
+mkdir "$work/tmpfs"
+mount -t tmpfs -o "size=$tmpfs_size" tmpfs "$work/tmpfs"
+media+=(tmpfs)
+echo "== medium tmpfs: $tmpfs_size"
+exfat_note="exFAT-FUSE: skipped (needs root for a loop device)"
+if [ "$exfat" = 1 ] && [ -z "${KALVORIN_BENCH_USERNS:-}" ]; then
+  truncate -s "${exfat_gib}G" "$work/exfat.img"
+  mkfs.exfat "$work/exfat.img" >/dev/null
+  loop=$(losetup -f --show "$work/exfat.img")
+  mkdir "$work/exfat"
+  mount.exfat-fuse "$loop" "$work/exfat" >/dev/null 2>&1
+  media+=(exfat)
+  exfat_note=""
+  echo "== medium exfat: ${exfat_gib} GiB image on $loop through exfat-fuse"
+elif [ "$exfat" = 0 ]; then
+  exfat_note="exFAT-FUSE: skipped (--no-exfat or not root)"
+fi
+[ -z "$exfat_note" ] || echo "== $exfat_note"
+
+sources_of() {
+  case $1 in
+    music) echo "$lib/music/A $lib/music/B" ;;
+    small) echo "$lib/small" ;;
+    many) echo "$lib/many/A" ;;
+  esac
+}
+files_of() {
+  case $1 in music) echo "$music_files" ;; small) echo "$small_files" ;; many) echo "$many_files" ;; esac
+}
+
+# One timed copy of workload w onto medium m by tool t; prints seconds.
+time_copy() {
+  local t=$1 w=$2 m=$3 target=$work/$3/t start out
+  local -a src; read -ra src <<<"$(sources_of "$w")"
+  fresh_target "$target"
+  case $t in
+    program)
+      out=$("$driver" fill "${src[0]}" "$target" shown "${src[@]:1}")
+      check_run "program on $w/$m" "$out"
+      field fill_seconds "$out" ;;
+    cp)
+      start=$(now); cp -r "${src[@]}" "$target/"; sync; since "$start" ;;
+    rsync)
+      start=$(now); rsync -r "${src[@]}" "$target/"; sync; since "$start" ;;
+  esac
+  check_copies "$t on $w/$m" "$target" "$(files_of "$w")"
+}
+
+# --- side by side ----------------------------------------------------------------
+declare -A times
+tools=(program cp rsync)
+echo "== side by side: ${media[*]} x music, small x ${tools[*]}, $rounds rounds"
+for round in $(seq "$rounds"); do
+  # Each round starts with another tool, so that none always follows the same one.
+  shift_by=$(( (round - 1) % 3 ))
+  order=("${tools[@]:shift_by}" "${tools[@]:0:shift_by}")
+  for m in "${media[@]}"; do
+    for w in music small; do
+      line="   round $round, $w on $m:"
+      for t in "${order[@]}"; do
+        s=$(time_copy "$t" "$w" "$m")
+        times[$t,$w,$m]="${times[$t,$w,$m]:-} $s"
+        line+=" $t $s s"
+      done
+      echo "$line"
+    done
+    rm -rf "$work/$m/t"
+  done
+done
+
+# --- long lists --------------------------------------------------------------------
+declare -A drains aborts answers
+echo "== drain (window shown, \"Zielmedium voll.\" to rest) and abort (press at pass 0 to rest), $rounds rounds"
+abort_sources() {
+  case $1 in
+    "$(echo "$counts" | awk '{ print $1 }')") echo "$lib/small" ;;
+    "$(echo "$counts" | awk '{ print $2 }')") echo "$lib/many/A" ;;
+    *) echo "$lib/many/A $lib/many/B" ;;
+  esac
+}
+for round in $(seq "$rounds"); do
+  for n in $counts; do
+    out=$("$driver" drain "$n" "$work/ext4" shown)
+    [ "$(field left "$out")" = 0 ] || { echo "drain went wrong: $out" >&2; exit 1; }
+    drains[$n]="${drains[$n]:-} $(field drain_seconds "$out")"
+    fresh_target "$work/ext4/t"
+    read -ra src <<<"$(abort_sources "$n")"
+    out=$("$driver" abort "$work/ext4/t" "${src[@]}")
+    check_run "abort of $n" "$out"
+    [ "$(field left "$out")" = 0 ] || { echo "abort went wrong: $out" >&2; exit 1; }
+    aborts[$n]="${aborts[$n]:-} $(field abort_seconds "$out")"
+    answers[$n]="${answers[$n]:-} $(field answer_seconds "$out")"
+    echo "   round $round, $n: drain ${drains[$n]##* } s," \
+         "abort $(field abort_seconds "$out") s (answered in $(field answer_seconds "$out") s)"
+  done
+done
+first=${counts%% *} last=${counts##* }
+rss_first=$(/usr/bin/time -f "maxrss_kib=%M" "$driver" drain "$first" "$work/ext4" 2>&1)
+rss_last=$(/usr/bin/time -f "maxrss_kib=%M" "$driver" drain "$last" "$work/ext4" 2>&1)
+per_candidate=$(calc "%.0f" "($(field maxrss_kib "$rss_last") - $(field maxrss_kib "$rss_first")) * 1024 / ($last - $first)")
+
+echo "== fill of $many_files files of 1 KiB on ext4 against cp -r + sync, $rounds rounds"
+for round in $(seq "$rounds"); do
+  for t in program cp; do
+    s=$(time_copy "$t" many ext4)
+    times[$t,many,ext4]="${times[$t,many,ext4]:-} $s"
+  done
+  echo "   round $round: program ${times[program,many,ext4]##* } s, cp ${times[cp,many,ext4]##* } s"
+done
+rm -rf "$work/ext4/t"
+
+echo "== scan of $(( 2 * many_files )) files against find -type f, $rounds rounds"
 mkdir "$work/empty"
 scans=() finds=() starts=()
-for _ in $(seq "$repeat"); do
-  out=$("$driver" scan "$lib" 5)
-  [ "$(field candidates "$out")" = "$files" ] || { echo "scan went wrong: $out" >&2; exit 1; }
+for round in $(seq "$rounds"); do
+  out=$("$driver" scan "$lib/many" 1)
+  [ "$(field candidates "$out")" = $(( 2 * many_files )) ] || { echo "scan went wrong: $out" >&2; exit 1; }
   scans+=("$(field scan_seconds "$out")")
-  for _ in 1 2 3 4 5; do
-    finds+=("$(seconds_of find "$lib" -type f)")
-    starts+=("$(seconds_of find "$work/empty" -type f)")
-  done
+  start=$(now); find "$lib/many" -type f >/dev/null; finds+=("$(since "$start")")
+  start=$(now); find "$work/empty" -type f >/dev/null; starts+=("$(since "$start")")
 done
-scan_s=$(smallest "${scans[@]}")
-find_start_s=$(smallest "${starts[@]}")
 # find runs as a process of its own; its start is taken off, as the scan is
 # timed inside the running program.
-find_s=$(calc "%.6f" "$(smallest "${finds[@]}") - $find_start_s")
-echo "   scan $scan_s s, find $find_s s (its start, $find_start_s s, taken off)"
+find_start=$(minimum "${starts[@]}")
+finds_net=()
+for f in "${finds[@]}"; do finds_net+=("$(calc "%.4f" "$f - $find_start")"); done
 
-# --- whole fill against cp ---------------------------------------------------
-echo "== fill (the start button's callback, real widgets) against cp, $repeat rounds"
-cps=() shown=() headless=() nofsync_shown=() nofsync_headless=()
-for round in $(seq "$repeat"); do
-  mkdir "$work/cp"
-  cps+=("$(seconds_of copy_all "$work/cp")")
-  [ "$(find "$work/cp" -type f | wc -l)" = "$files" ] || { echo "cp went wrong" >&2; exit 1; }
-  drop_target "$work/cp"
-  for mode in shown headless; do
-    mkdir "$work/fill"
-    out=$("$driver" fill "$lib" "$work/fill" "$mode"); check_fill "$out"
-    drop_target "$work/fill"
-    if [ "$mode" = shown ]; then shown+=("$(field fill_seconds "$out")")
-    else headless+=("$(field fill_seconds "$out")"); fi
-  done
-  # Diagnostic only: the same fills with fsync made a no-op tell what
-  # flushing every copy to the medium costs, and what the window costs
-  # without the medium's noise. The program never runs so.
-  for mode in shown headless; do
-    mkdir "$work/fill"
-    out=$(LD_PRELOAD=$skip_fsync "$driver" fill "$lib" "$work/fill" "$mode"); check_fill "$out"
-    drop_target "$work/fill"
-    if [ "$mode" = shown ]; then nofsync_shown+=("$(field fill_seconds "$out")")
-    else nofsync_headless+=("$(field fill_seconds "$out")"); fi
-  done
-  echo "   round $round: cp ${cps[-1]} s; fill shown ${shown[-1]} s, headless ${headless[-1]} s;" \
-       "fsync a no-op: shown ${nofsync_shown[-1]} s, headless ${nofsync_headless[-1]} s"
-done
-cp_s=$(smallest "${cps[@]}")
-shown_s=$(smallest "${shown[@]}"); headless_s=$(smallest "${headless[@]}")
-nofsync_shown_s=$(smallest "${nofsync_shown[@]}"); nofsync_headless_s=$(smallest "${nofsync_headless[@]}")
-
-# --- drain -------------------------------------------------------------------
-echo "== drain (minimum 101 %: every pass picks, walks, measures, drains), $repeat rounds"
-declare -A drain_s drain_rss
-for round in $(seq "$repeat"); do
-  for n in $drain_counts; do
-    out=$(/usr/bin/time -f "maxrss_kib=%M" "$driver" drain "$n" "$work" 2>&1)
-    [ "$(field left "$out")" = 0 ] || { echo "drain went wrong: $out" >&2; exit 1; }
-    drain_s[$n]=$(smallest "$(field drain_seconds "$out")" ${drain_s[$n]:-})
-    drain_rss[$n]=$(smallest "$(field maxrss_kib "$out")" ${drain_rss[$n]:-})
-    echo "   round $round, $n candidates, no window: $(field drain_seconds "$out") s," \
-         "peak $(field maxrss_kib "$out") KiB"
-  done
-done
-
-# --- results -----------------------------------------------------------------
-per_file_us() { calc "%.0f" "($1 - $cp_s) / $files * 1e6"; }
-ratio() { calc "%.2f" "$1 / $2"; }
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "missed") }'; }
-scan_ratio=$(ratio "$scan_s" "$find_s")
-beyond_shown=$(per_file_us "$shown_s"); beyond_headless=$(per_file_us "$headless_s")
-beyond_nofsync=$(per_file_us "$nofsync_shown_s")
-fsync_us=$(calc "%.0f" "($shown_s - $nofsync_shown_s) / $files * 1e6")
-window_us=$(calc "%.0f" "($nofsync_shown_s - $nofsync_headless_s) / $files * 1e6")
-set -- $drain_counts
-first=$1; shift $(( $# - 1 )); last=$1
-
+# --- results -------------------------------------------------------------------------
+target_of() {
+  case $1,$2 in
+    music,ext4|small,ext4|music,exfat) echo 1.3 ;;
+    small,tmpfs) echo 1.2 ;;
+    *) echo "" ;;
+  esac
+}
 echo
 echo "== results"
 echo
-echo "Machine: $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)," \
+echo "Machine: $(nproc) CPUs ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1))," \
      "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM," \
      "Linux $(uname -r), FLTK $(dpkg-query -W -f='${Version}' libfltk1.3 2>/dev/null || echo '?')," \
-     "Xvfb; library and targets on $fs."
-echo "Library: $files files of $min_kib to $max_kib KiB, $(du -sh "$lib" | cut -f1); fastest of $repeat rounds."
+     "Xvfb, $(cp --version | head -n1), $(rsync --version | head -n1 | awk '{ print $1, $2, $3 }')." \
+     "ext4 is a folder on $ext4_fs. Seconds, min / median of $rounds rounds; the program is timed" \
+     "inside its process from the start button to the window drawn at rest, cp and rsync with their start."
+echo "Workloads: music $music_files files of 3-6 MiB in two trees, small $small_files files of 10-100 KiB."
+[ -z "$exfat_note" ] || echo "$exfat_note."
 echo
-echo "| figure | measured | target |"
+echo "| workload | medium | program | cp + sync | rsync + sync | program / (cp + sync), min / median | target |"
+echo "|---|---|---|---|---|---|---|"
+for w in music small; do
+  for m in "${media[@]}"; do
+    read -ra p <<<"${times[program,$w,$m]}"; read -ra c <<<"${times[cp,$w,$m]}"; read -ra r <<<"${times[rsync,$w,$m]}"
+    rmed=$(ratio "$(median "${p[@]}")" "$(median "${c[@]}")")
+    rmin=$(ratio "$(minimum "${p[@]}")" "$(minimum "${c[@]}")")
+    t=$(target_of "$w" "$m")
+    echo "| $w | $m | $(stats "${p[@]}") | $(stats "${c[@]}") | $(stats "${r[@]}") | $rmin / $rmed |" \
+         "${t:+at most $t: $(verdict "$rmed" "$t")} |"
+  done
+done
+echo
+echo "| figure | min / median | target |"
 echo "|---|---|---|"
-echo "| scan / find -type f | $scan_ratio ($scan_s s / $find_s s) | at most 1.3: $(verdict "$scan_ratio" 1.3) |"
-echo "| fill / cp, window shown | $(ratio "$shown_s" "$cp_s") ($shown_s s / $cp_s s) | |"
-echo "| fill / cp, no window | $(ratio "$headless_s" "$cp_s") ($headless_s s / $cp_s s) | |"
-echo "| cost per file beyond cp, window shown | $beyond_shown µs | at most 50: $(verdict "$beyond_shown" 50) |"
-echo "| cost per file beyond cp, no window | $beyond_headless µs | |"
-echo "| of that, fsync of each copy | $fsync_us µs | kept: a pulled stick holds whole copies |"
-echo "| beyond cp, window shown, fsync a no-op (diagnostic) | $beyond_nofsync µs | at most 50: $(verdict "$beyond_nofsync" 50) |"
-echo "| beyond cp, no window, fsync a no-op (diagnostic) | $(per_file_us "$nofsync_headless_s") µs | |"
-echo "| of that, the shown window (one Fl::check() a pass, Xvfb) | $window_us µs | |"
-for n in $drain_counts; do
-  echo "| drain of $n | ${drain_s[$n]} s | |"
+for n in $counts; do
+  read -ra d <<<"${drains[$n]}"
+  echo "| drain of $n, \"Zielmedium voll.\" to the window at rest | $(stats "${d[@]}") s |" \
+       "$([ "$n" = "$last" ] && echo "at most 1 s: $(verdict "$(median "${d[@]}")" 1)") |"
 done
-for n in $drain_counts; do
-  [ "$n" = "$first" ] && continue
-  echo "| drain growth $n / $first | $(ratio "${drain_s[$n]}" "${drain_s[$first]}") | linear: $(ratio "$n" "$first") |"
+for n in $counts; do
+  read -ra a <<<"${aborts[$n]}"; read -ra q <<<"${answers[$n]}"
+  echo "| abort of $n, press to the window at rest (to the first drained pass) | $(stats "${a[@]}") s ($(stats "${q[@]}") s) |" \
+       "$([ "$n" = "$last" ] && echo "at most 1 s: $(verdict "$(median "${a[@]}")" 1)") |"
 done
-if [ "$first" != "$last" ]; then
-  echo "| peak memory per candidate | $(calc "%.0f" "(${drain_rss[$last]} - ${drain_rss[$first]}) * 1024 / ($last - $first)") bytes | |"
-fi
+read -ra p <<<"${times[program,many,ext4]}"; read -ra c <<<"${times[cp,many,ext4]}"
+echo "| fill of $many_files × 1 KiB on ext4: program; cp + sync | $(stats "${p[@]}") s; $(stats "${c[@]}") s;" \
+     "ratio $(ratio "$(minimum "${p[@]}")" "$(minimum "${c[@]}")") / $(ratio "$(median "${p[@]}")" "$(median "${c[@]}")") | |"
+srat=$(ratio "$(median "${scans[@]}")" "$(median "${finds_net[@]}")")
+echo "| scan of $(( 2 * many_files )): program; find -type f (its start, $find_start s, taken off) |" \
+     "$(stats "${scans[@]}") s; $(stats "${finds_net[@]}") s; ratio $(ratio "$(minimum "${scans[@]}")" "$(minimum "${finds_net[@]}")") / $srat |" \
+     "at most 1.0: $(verdict "$srat" 1.0) |"
+echo "| peak memory per candidate (drain of $last against $first, no window) | $per_candidate bytes | at most 288 |"

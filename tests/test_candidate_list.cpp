@@ -1,4 +1,4 @@
-// test_candidate_list.cpp: the candidate list keeps its links, count and tail right.
+// test_candidate_list.cpp: the candidate list keeps its order and count right, and finds the index-th entry still listed.
 #include "candidate_list.h"
 #include "scan_source.h"
 #include "test_files.h"
@@ -16,34 +16,25 @@
 namespace {
 
 // Checks every rule a consumer of the list relies on and returns the paths
-// from the head; `when` names the step in the failure message.
+// still listed, in scan order; `when` names the step in the failure message.
 std::vector<std::string> soundList(const std::string& when)
 {
     std::vector<std::string> paths;
     const CandidateEntry* last = nullptr;
-    if (g_candidateHead) {
-        EXPECT_EQ(nullptr, g_candidateHead->prev) << when << ": the head has a prev";
-    }
-    for (const CandidateEntry* e = g_candidateHead; e; e = e->next) {
-        if (paths.size() > (size_t)g_candidateCount) {
-            ADD_FAILURE() << when << ": more entries than the count " << g_candidateCount
-                          << " (or a cycle)";
+    for (int32_t i = 0; i < g_candidateCount; ++i) {
+        const CandidateEntry* e = candidateAt(i);
+        if (!e || !e->path) {
+            ADD_FAILURE() << when << ": index " << i << " of " << g_candidateCount << " has no path";
             break;
         }
-        EXPECT_EQ(last, e->prev) << when << ": prev of entry " << paths.size() << " is wrong";
+        EXPECT_TRUE(last == nullptr || last < e) << when << ": index " << i << " is not after the one before";
         size_t len = strnlen(e->path, kPathBufferSize);
         EXPECT_LT(len, (size_t)kPathBufferSize) << when << ": path not terminated";
-        for (size_t i = len; i < kPathBufferSize; ++i)
-            if (e->path[i] != '\0') {
-                ADD_FAILURE() << when << ": byte " << i << " after the terminator is not zero";
-                break;
-            }
         paths.emplace_back(e->path, len);
         last = e;
     }
-    EXPECT_EQ((size_t)g_candidateCount, paths.size())
-        << when << ": the count differs from the entries reached from the head";
-    EXPECT_EQ(last, g_candidateTail) << when << ": the tail is not the last entry";
+    EXPECT_EQ(nullptr, candidateAt(g_candidateCount)) << when << ": an entry past the count";
+    EXPECT_EQ(nullptr, candidateAt(-1)) << when << ": an entry before the first";
     return paths;
 }
 
@@ -59,14 +50,6 @@ void appendAll(const std::vector<std::string>& paths)
 {
     for (const std::string& p : paths)
         ASSERT_EQ(0, appendCandidate(p.c_str())) << p;
-}
-
-CandidateEntry* entryAt(int index)
-{
-    CandidateEntry* e = g_candidateHead;
-    for (int i = 0; e && i < index; ++i)
-        e = e->next;
-    return e;
 }
 
 // Under LeakSanitizer: nothing that was allocated may have been lost.
@@ -101,7 +84,7 @@ TEST_F(CandidateList, AppendKeepsOrderAndRefusesPathsThatDoNotFit)
 
 // Each row takes entries off by their position at that moment (-1: the last);
 // a vector doing the same says what must remain.
-TEST_F(CandidateList, TakeOffKeepsLinksRight)
+TEST_F(CandidateList, TakeOffLeavesTheRestInScanOrder)
 {
     struct Case {
         const char* name;
@@ -123,7 +106,7 @@ TEST_F(CandidateList, TakeOffKeepsLinksRight)
         appendAll(model);
         for (size_t step = 0; step < c.positions.size(); ++step) {
             int pos = c.positions[step] < 0 ? (int)model.size() - 1 : c.positions[step];
-            CandidateEntry* entry = entryAt(pos);
+            CandidateEntry* entry = candidateAt(pos);
             ASSERT_NE(nullptr, entry) << c.name;
             takeOffCandidate(entry);
             model.erase(model.begin() + pos);
@@ -135,13 +118,13 @@ TEST_F(CandidateList, TakeOffKeepsLinksRight)
     expectNoLeaks("after the take-offs");
 }
 
-// The program empties the list before appending again, but a tail left on a
-// released entry would turn a later append into a write to freed memory.
-TEST_F(CandidateList, AppendAfterTakingOffTheLastLinksToTheNewLast)
+// The program empties the list before appending again, but an entry
+// appended after take-offs must count only what is still listed below it.
+TEST_F(CandidateList, AppendAfterTakingOffTheLastComesAfterTheRest)
 {
     std::vector<std::string> model = numbered(3);
     appendAll(model);
-    takeOffCandidate(entryAt(2));
+    takeOffCandidate(candidateAt(2));
     model.pop_back();
     ASSERT_EQ(0, appendCandidate("D:/neu.mp3"));
     model.push_back("D:/neu.mp3");
@@ -168,14 +151,13 @@ TEST_F(CandidateList, StaysSoundThroughScansTakeOffsAndEmptying)
     const int picks[] = {4, 0, -1, 3, 1, -1};
     for (int pick : picks) {
         int pos = pick < 0 ? (int)model.size() - 1 : pick;
-        takeOffCandidate(entryAt(pos));
+        takeOffCandidate(candidateAt(pos));
         model.erase(model.begin() + pos);
         EXPECT_EQ(model, soundList("take-off at " + std::to_string(pick)));
     }
 
     emptyCandidates();
-    EXPECT_EQ(nullptr, g_candidateHead);
-    EXPECT_EQ(nullptr, g_candidateTail);
+    EXPECT_EQ(nullptr, candidateAt(0));
     EXPECT_EQ(0, g_candidateCount);
     expectNoLeaks("after emptying");
 
@@ -192,21 +174,62 @@ TEST_F(CandidateList, EmptyingEndsTheListAndUnderLsanReleasesEveryEntry)
     EXPECT_TRUE(soundList("emptying an empty list").empty());
 
     appendAll(numbered(2000));
-    takeOffCandidate(entryAt(1000));
+    takeOffCandidate(candidateAt(1000));
     emptyCandidates();
     EXPECT_TRUE(soundList("after emptying").empty());
     EXPECT_EQ(0, g_candidateCount);
-    EXPECT_EQ(nullptr, g_candidateHead);
-    EXPECT_EQ(nullptr, g_candidateTail);
+    EXPECT_EQ(nullptr, candidateAt(0)) << "an emptied list has no first entry";
     expectNoLeaks("after emptying 1999 entries");
 
     appendAll(numbered(2));
     EXPECT_EQ(numbered(2), soundList("appending after emptying"));
     EXPECT_EQ(2, g_candidateCount);
-    ASSERT_NE(nullptr, g_candidateHead);
-    ASSERT_NE(nullptr, g_candidateTail);
-    EXPECT_STREQ("D:/Musik/lied0.mp3", g_candidateHead->path);
-    EXPECT_STREQ("D:/Musik/lied1.mp3", g_candidateTail->path);
+    ASSERT_NE(nullptr, candidateAt(0));
+    ASSERT_NE(nullptr, candidateAt(1));
+    EXPECT_STREQ("D:/Musik/lied0.mp3", candidateAt(0)->path);
+    EXPECT_STREQ("D:/Musik/lied1.mp3", candidateAt(1)->path);
+    EXPECT_EQ(nullptr, candidateAt(2));
+}
+
+// Appends and take-offs mixed at random, against a vector doing the same:
+// sizes around the powers of two the tree is built on, and around the
+// growth of the array; paths up to the longest, across many path blocks.
+TEST_F(CandidateList, MixedAppendsAndTakeOffsMatchAPlainList)
+{
+    const int sizes[] = {1, 2, 3, 7, 8, 9, 255, 256, 1023, 1024, 1025, 3000};
+    unsigned state = 12345;
+    auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    for (int size : sizes) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        emptyCandidates();
+        std::vector<std::string> model;
+        int appended = 0;
+        // Rounds of appending up to size, then taking off about a third.
+        for (int round = 0; round < 3; ++round) {
+            while ((int)model.size() < size) {
+                std::string path = "D:/" + std::to_string(appended++) + "/"
+                    + std::string(next(250), 'n');
+                ASSERT_EQ(0, appendCandidate(path.c_str()));
+                model.push_back(path);
+            }
+            for (int k = size / 3 + 1; k > 0 && !model.empty(); --k) {
+                int pos = (int)next((unsigned)model.size());
+                CandidateEntry* entry = candidateAt(pos);
+                ASSERT_NE(nullptr, entry);
+                ASSERT_NE(nullptr, entry->path);
+                ASSERT_EQ(model[pos], entry->path) << "position " << pos;
+                takeOffCandidate(entry);
+                model.erase(model.begin() + pos);
+            }
+            ASSERT_EQ((int32_t)model.size(), g_candidateCount);
+            ASSERT_EQ(model, soundList("round " + std::to_string(round)));
+        }
+    }
+    emptyCandidates();
+    expectNoLeaks("after the mixed rounds");
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(FillTest, CopiesEveryCandidateOnceNumberedInPickOrder)
 
     EXPECT_EQ(0, result);
     EXPECT_EQ(0, g_candidateCount);
-    EXPECT_EQ(nullptr, g_candidateHead);
+    EXPECT_EQ(nullptr, candidateAt(0));
     ASSERT_EQ((size_t)n, rec.seen.size()) << "one pass, one service call per candidate";
 
     std::vector<std::string> seen, expectedNames;

@@ -1,6 +1,7 @@
 // test_fill_view.cpp: the engine's decisions seen through a view without a
 // window: what a pass shows and in which order, and how a fill ends.
 #include "candidate_list.h"
+#include "fill_model.h"
 #include "fill_target.h"
 #include "platform.h"
 #include "recording_view.h"
@@ -194,6 +195,33 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
             EXPECT_EQ(2u, view.callsStartingWith("copying ").size()) << "the pass that saw the press still copies";
             EXPECT_EQ(1u, view.callsStartingWith("draining abort").size());
         }
+    }
+}
+
+// The fill's own pick against the tests' plain list (a vector that erases
+// each pick, fill_model.cpp) on 10,000 candidates under several seeds. Every
+// pass drains (the minimum can't be met), so nothing but the order is at work.
+TEST_F(EngineFill, PicksFollowThePlainListForEverySeed)
+{
+    std::vector<std::string> scanned;
+    for (int i = 0; i < 10000; ++i)
+        scanned.push_back("/quelle/" + std::to_string(i % 97) + "/lied" + std::to_string(i) + ".mp3");
+    view.minimum = "101";
+    for (unsigned seed : {1u, 7u, 4711u, 2024u, 99991u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        emptyCandidates();
+        view.calls.clear();
+        for (const std::string& path : scanned)
+            ASSERT_EQ(0, appendCandidate(path.c_str()));
+        std::vector<std::string> expected = predictPicks(scanned, seed);
+        seedRandom15(seed);
+        FillOutcome outcome = fillTarget(view);
+
+        EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);
+        std::vector<std::string> passes = view.callsStartingWith("pass ");
+        ASSERT_EQ(expected.size(), passes.size());
+        for (size_t k = 0; k < passes.size(); ++k)
+            ASSERT_EQ("pass " + std::to_string(k) + " " + expected[k], passes[k]);
     }
 }
 

@@ -11,8 +11,8 @@ e2e_begin "$1"
 
 src="$WORK/Sammlung"
 # Enough files that the fill is still going when the press arrives.
-add_small_files "$src/Teil 1" 4000 eins
-add_small_files "$src/Teil 2" 4000 zwei
+add_small_files "$src/Teil 1" 15000 eins
+add_small_files "$src/Teil 2" 15000 zwei
 add_large_file "$src/Teil 2/groß.mp3" 1024
 add_large_file "$src/lang.mp3" 700
 total=$(candidate_count)

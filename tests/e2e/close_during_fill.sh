@@ -16,7 +16,7 @@ CLOSE_WINDOW=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 src="$WORK/Musik"
 # Enough files that the fill is still going when the close arrives, and
 # large ones, several copy chunks each, that may be the one being copied.
-add_small_files "$src/Kurz" 4000 lied
+add_small_files "$src/Kurz" 20000 lied
 for i in 1 2 3 4 5 6; do add_large_file "$src/Lang/stück$i.mp3" 2048; done
 total=$(candidate_count)
 

@@ -9,8 +9,12 @@
 std::vector<std::string> candidatePaths()
 {
     std::vector<std::string> paths;
-    for (const CandidateEntry* e = g_candidateHead; e && paths.size() <= 100000; e = e->next)
+    for (int32_t i = 0; i < g_candidateCount; ++i) {
+        const CandidateEntry* e = candidateAt(i);
+        if (!e || !e->path)
+            break;
         paths.push_back(e->path);
+    }
     return paths;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// The paths on the candidate list from the head; stops after 100001
-// entries, so that a list run in a circle cannot hang a test.
+// The paths still on the candidate list, in scan order; stops at the first
+// index that yields no path.
 std::vector<std::string> candidatePaths();
 
 // rand()'s next value spread over 0..32767, the way we read it.

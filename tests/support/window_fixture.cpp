@@ -21,6 +21,7 @@
 
 void StartedWindow::SetUp()
 {
+    g_passShowSeconds = 0;
     if (xServer_ == XServer::needed) {
         ASSERT_NE(nullptr, getenv("DISPLAY")) << "needs an X server (the test command starts Xvfb)";
     }
@@ -34,6 +35,7 @@ void StartedWindow::TearDown()
 {
     g_dirChooser = fl_dir_chooser;
     g_runClock = time;
+    g_passShowSeconds = kPassShowSeconds;
     emptyCandidates();
     g_abortRequested = 0;
     if (!ui)
@@ -63,7 +65,7 @@ static void recordCheck(void* data)
     view.targetShown = g_ui->targetOutput->visible();
     view.abortFlag = g_abortRequested;
     view.count = g_candidateCount;
-    view.listEmpty = g_candidateHead == nullptr;
+    view.listEmpty = candidateAt(0) == nullptr;
     view.volumePct = rec->measureDir.empty() ? -1 : volumePercent(rec->measureDir);
     rec->seen.push_back(view);
     if (rec->action)

@@ -157,9 +157,7 @@ TEST_P(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
         // Only a fill that picks the large file first shows the point.
         seedRandom15(seed);
         int index = (int)((int64_t)g_candidateCount * drawRandom15() / 32768);
-        CandidateEntry* entry = g_candidateHead;
-        for (int i = 0; i < index; ++i)
-            entry = entry->next;
+        CandidateEntry* entry = candidateAt(index);
         if (strstr(entry->path, "gross.mp3") == nullptr)
             continue;
         seedRandom15(seed);

@@ -77,8 +77,8 @@ TEST_F(DriveT, EveryNameIsScannedOnceUnderItsOwnName)
     makeNamedSources();
     ASSERT_EQ(0, scanSource(kSourceRoot));
     std::vector<std::string> scanned, expected;
-    for (CandidateEntry* entry = g_candidateHead; entry; entry = entry->next)
-        scanned.push_back(entry->path);
+    for (int32_t i = 0; i < g_candidateCount; ++i)
+        scanned.push_back(candidateAt(i)->path);
     emptyCandidates();
     for (const Name& name : kNames)
         expected.push_back(std::string(kSourceRoot) + "/" + name.utf8);

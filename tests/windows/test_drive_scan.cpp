@@ -16,10 +16,12 @@
 static std::vector<std::string> takeCandidates()
 {
     std::vector<std::string> paths;
-    int reached = 0;
-    for (CandidateEntry* entry = g_candidateHead; entry; entry = entry->next, ++reached)
-        paths.push_back(entry->path);
-    EXPECT_EQ(g_candidateCount, reached);
+    for (int32_t i = 0; i < g_candidateCount; ++i) {
+        CandidateEntry* entry = candidateAt(i);
+        EXPECT_TRUE(entry && entry->path) << "index " << i << " of " << g_candidateCount;
+        if (entry && entry->path)
+            paths.push_back(entry->path);
+    }
     emptyCandidates();
     std::sort(paths.begin(), paths.end());
     return paths;
