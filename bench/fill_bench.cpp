@@ -244,21 +244,23 @@ int timeShownDrain(int count, const char* target)
 // What the abort run saw at its checks: the press at pass 0, the first
 // check that showed the abort.
 struct AbortWatch {
-    int checks;
+    bool pressedYet;
     std::chrono::steady_clock::time_point pressed, answered;
     bool answeredYet;
 };
 
-// Check 0 is the scan's breath, check 1 that of pass 0, before its copy.
+// The scan breathes as often as it likes; the press comes at the check of
+// pass 0, the first that shows a copy, before that copy is made.
 void pressAtFirstPass(void* data)
 {
     AbortWatch* watch = static_cast<AbortWatch*>(data);
-    if (++watch->checks == 2) {
+    if (!watch->pressedYet && strncmp(g_ui->statusOutput->value(), "wird kopiert, ", 14) == 0) {
         g_ui->startButton->do_callback();
         watch->pressed = std::chrono::steady_clock::now();
+        watch->pressedYet = true;
         return;
     }
-    if (watch->checks > 2 && !watch->answeredYet
+    if (watch->pressedYet && !watch->answeredYet
         && strcmp(g_ui->statusOutput->value(), "Abbruch durch Nutzer.") == 0) {
         watch->answered = std::chrono::steady_clock::now();
         watch->answeredYet = true;

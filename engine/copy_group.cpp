@@ -21,6 +21,7 @@ void openCopyGroup(CopyGroup* group, int capacity)
 {
     group->count = 0;
     group->firstMs = 0;
+    group->flushMs = 0;
     group->copies = static_cast<PendingCopy*>(calloc((size_t)capacity, sizeof(PendingCopy)));
     group->capacity = capacity;
     if (!group->copies) {
@@ -59,7 +60,14 @@ bool groupDue(const CopyGroup* group)
 {
     if (group->count == 0)
         return false;
-    return group->count >= group->capacity || nowMs() - group->firstMs >= g_groupMilliseconds;
+    if (group->count >= group->capacity || g_groupMilliseconds <= 0)
+        return true;
+    int64_t wait = 9 * group->flushMs;
+    if (wait > kLongestGroupMs)
+        wait = kLongestGroupMs;
+    if (wait < g_groupMilliseconds)
+        wait = g_groupMilliseconds;
+    return nowMs() - group->firstMs >= wait;
 }
 
 bool groupHoldsDest(const CopyGroup* group, const char* dest)
@@ -82,7 +90,10 @@ void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result)
     memset(result, 0, sizeof *result);
     if (group->count == 0)
         return;
-    if (platformFlushVolume(targetDir) != 0) {
+    int64_t flushStart = nowMs();
+    int flushed = platformFlushVolume(targetDir);
+    group->flushMs = nowMs() - flushStart;
+    if (flushed != 0) {
         int err = errno;
         if (platformFileFault(err) == kFaultFull)
             result->full = true;

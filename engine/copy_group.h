@@ -16,13 +16,19 @@ struct CopyGroup {
     int count;
     int capacity;
     int64_t firstMs;   // when the first copy of the group was added
+    int64_t flushMs;   // how long the last flush of the volume took
     PendingCopy lone;  // the room of a group of one, where no more could be had
 };
 
-// How long a finished copy waits for its group's commit, in milliseconds:
-// long enough that one flush serves many small files, short enough that a
-// pulled stick loses little. Tests change it.
+// How long a finished copy waits at least for its group's commit, in
+// milliseconds: long enough that one flush serves many small files, short
+// enough that a pulled stick loses little. 0 commits every copy at once.
+// Tests change it.
 extern int g_groupMilliseconds;
+// Where one flush takes long (on exfat-fuse it writes out the whole device)
+// a group waits up to nine flushes long, so that flushing stays about a
+// tenth of the time, but never longer than this.
+enum { kLongestGroupMs = 2000 };
 
 // Gives the group room for capacity copies; without the memory for them, a
 // group of one, committed with every copy.
@@ -31,7 +37,9 @@ void openCopyGroup(CopyGroup* group, int capacity);
 // name) and gives the room back.
 void closeCopyGroup(CopyGroup* group);
 void addToGroup(CopyGroup* group, const char* temp, const char* dest);
-// True when the group is full or its first copy has waited long enough.
+// True when the group is full or its first copy has waited long enough:
+// g_groupMilliseconds, or nine times the last flush (up to kLongestGroupMs)
+// where that is longer.
 bool groupDue(const CopyGroup* group);
 // True when a pending copy is to get the name dest.
 bool groupHoldsDest(const CopyGroup* group, const char* dest);

@@ -137,17 +137,16 @@ static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile tem
 }
 
 // A volume whose room can't be told is left to say so while writing.
-static bool fitsOnTarget(const char* targetDir, int64_t size)
+static bool fitsOnTarget(const char* targetDir, int64_t size, uint64_t room)
 {
-    uint64_t room = 0;
-    if (platformFreeBytes(targetDir[0] ? targetDir : "/", &room) != 0)
+    if (room == kRoomUnknown && platformFreeBytes(targetDir[0] ? targetDir : "/", &room) != 0)
         return true;
     return (uint64_t)size <= room;
 }
 
 CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const char* targetDir,
-                           bool keepExisting, bool flushEach, char* buffer, size_t bufferSize,
-                           char* tempPath, int* err)
+                           bool keepExisting, bool flushEach, uint64_t room, char* buffer,
+                           size_t bufferSize, char* tempPath, int* err)
 {
     *err = 0;
     // The source's identity matters only when the destination exists: one
@@ -165,7 +164,7 @@ CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const c
         *err = errno;
         return *err == ENODEV ? kCopyPassedOver : kCopySourceError;
     }
-    if (!fitsOnTarget(targetDir, size)) {
+    if (!fitsOnTarget(targetDir, size, room)) {
         platformClose(source);
         *err = ENOSPC;
         return kCopyNoRoom;
@@ -204,7 +203,7 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
 {
     char tempPath[kPathBufferSize];
     CopyResult result = copyToTemporary(sourcePath, destPath, targetDir, keepExisting, true,
-                                        buffer, bufferSize, tempPath, err);
+                                        kRoomUnknown, buffer, bufferSize, tempPath, err);
     if (result != kCopyDone)
         return result;
     return renameIntoPlace(tempPath, destPath, err);

@@ -1,7 +1,10 @@
 // copy_one_file.h: one safe copy into the target directory.
 #pragma once
 
+#include "free_percent.h"
+
 #include <cstddef>
+#include <cstdint>
 
 enum CopyResult {
     kCopyDone,          // destPath now holds a complete copy
@@ -18,10 +21,12 @@ enum CopyResult {
 // destPath. keepExisting: an existing destPath is an original and must not be
 // replaced. flushEach: the file is flushed to the medium on its own; else
 // only as the layer needs before a rename (a group's flush covers the rest).
-// On any result but kCopyDone nothing of it is left. buffer is the chunk buffer.
+// room: the bytes left on the target, as the gauge just read them, or
+// kRoomUnknown to ask the volume. On any result but kCopyDone nothing of it
+// is left. buffer is the chunk buffer.
 CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const char* targetDir,
-                           bool keepExisting, bool flushEach, char* buffer, size_t bufferSize,
-                           char* tempPath, int* err);
+                           bool keepExisting, bool flushEach, uint64_t room, char* buffer,
+                           size_t bufferSize, char* tempPath, int* err);
 
 // Renames a finished temporary file to destPath, replacing what stands there;
 // on failure the temporary file is removed. kCopyDone, kCopyPassedOver (the

@@ -95,6 +95,16 @@ static const char* targetFolder(const Fill& fill)
     return fill.targetDir[0] ? fill.targetDir : "/";
 }
 
+// True while the field's text, normalised, is the folder the copies go to.
+static bool namesTargetDir(const Fill& fill, const char* text)
+{
+    char dir[kPathBufferSize];
+    if (copyPath(dir, text) != 0)
+        return false;
+    normalizePath(dir);
+    return strcmp(dir, fill.targetDir) == 0;
+}
+
 // A stick pulled or unmounted leaves the bare folder of its mount point
 // behind, on another disk: the path must still name the fill's own folder.
 static bool targetStillThere(const Fill& fill)
@@ -149,7 +159,7 @@ static int sourceUnopened(Fill* fill, const char* sourcePath, FillOutcome* outco
 // Copies the picked file and says what follows. Returns 0 to go on with the
 // next pass, -1 when the fill ends here (the outcome says why).
 static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, bool destFits,
-                      FillOutcome* outcome)
+                      uint64_t room, FillOutcome* outcome)
 {
     // The group's files are on the medium that went: none of them can get its name.
     if (!targetStillThere(*fill))
@@ -160,7 +170,7 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
     // originals its name is taken.
     bool taken = fill->keepExisting && groupHoldsDest(&fill->group, destPath);
     CopyResult result = !destFits || taken ? kCopyPassedOver
-        : copyToTemporary(sourcePath, destPath, fill->targetDir, fill->keepExisting, false,
+        : copyToTemporary(sourcePath, destPath, fill->targetDir, fill->keepExisting, false, room,
                           fill->copyBuffer, sizeof fill->copyBuffer, tempPath, &err);
     switch (result) {
     case kCopyDone:
@@ -202,8 +212,12 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     const char* fileName = slash ? slash + 1 : sourcePath;
     int32_t pass = fill->total - g_candidateCount;
     // The gauge gets the field's text, not targetDir: after normalising,
-    // E:/ reads E: and would measure 0.
-    int freePct = freePercent(view.targetText());
+    // E:/ reads E: and would measure 0. While the field still names the
+    // target folder, its reading also weighs the file: one question to the
+    // volume a pass (on exfat-fuse each one counts the free clusters anew).
+    uint64_t room = kRoomUnknown;
+    const char* text = view.targetText();
+    int freePct = freePercent(text, namesTargetDir(*fill, text) ? &room : nullptr);
 
     char destPath[kPathBufferSize];
     bool destFits = (view.numberingOn()
@@ -224,7 +238,7 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     } else {
         view.showCopying(pass, fill->total, freePct, destPath);
         view.breathe();
-        if (copyPicked(fill, sourcePath, destPath, destFits, outcome) != 0)
+        if (copyPicked(fill, sourcePath, destPath, destFits, room, outcome) != 0)
             return -1;
     }
     takeOffCandidate(entry);

@@ -98,14 +98,18 @@ static void breatheIfDue(Walk* walk)
         walk->stop = true;
 }
 
-// Walks dir, whose identity is dirId, already entered.
-static int walkFolder(Walk* walk, const char* dir, const FileId* dirId)
+// Walks dir, whose identity is dirId, already entered; parentId is that of
+// the folder it was found in, null for a source line's own folder.
+static int walkFolder(Walk* walk, const char* dir, const FileId* dirId, const FileId* parentId)
 {
     PlatformDir* listing = platformOpenDir(dir);
     if (!listing)
         return -1;
-    // Nothing of a pseudo file system is a file of the user's.
-    if (platformListingIsPseudo(listing))
+    // Nothing of a pseudo file system is a file of the user's. Only a folder
+    // on another volume than its parent can begin one: the file system's
+    // type is asked where the volume changes, not in every folder.
+    bool sameVolume = parentId && parentId->known && dirId->known && parentId->volume == dirId->volume;
+    if (!sameVolume && platformListingIsPseudo(listing))
         return platformCloseDir(listing);
     ScanContext* context = walk->context;
 
@@ -137,7 +141,7 @@ static int walkFolder(Walk* walk, const char* dir, const FileId* dirId)
             if (entered < 0)
                 walk->stop = true;
             else if (entered == 1)
-                walkFolder(walk, path, &id);
+                walkFolder(walk, path, &id, dirId);
         } else if (kind == kPathRegular) {
             // A file on another volume than its folder came through a link:
             // it may be one of a pseudo file system (/proc/kcore).
@@ -173,7 +177,7 @@ int scanSource(const char* dir, ScanContext* context)
     else if (id.known && enterOnce(&walk.visited, &id) < 0)
         result = -1;
     else
-        result = walkFolder(&walk, root, &id);
+        result = walkFolder(&walk, root, &id, nullptr);
     free(walk.visited.slots);
     free(root);
     return result;

@@ -34,7 +34,10 @@ int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id);
 // Free and total allocation units (bytes on Windows) of the volume that holds
 // the target text's own folder, or the nearest existing parent of it. Returns
 // 0, or -1 when it can't be measured.
-int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits);
+// unitBytes, where asked, gets the size of a unit, so that the fill can weigh
+// a file against the free units without asking the volume twice.
+int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits,
+                        uint64_t* unitBytes = nullptr);
 
 // An open file of a copy: a descriptor on Linux, a handle on Windows. It is
 // a plain value, so a copy allocates nothing.

@@ -104,7 +104,8 @@ static int cutLastComponent(char* path)
 
 // The target may not exist yet, or its text may end in a file name: the
 // volume is the one of the nearest part of the path that does exist.
-int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits)
+int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits,
+                        uint64_t* unitBytes)
 {
     char path[kPathBufferSize];
     if (copyPath(path, targetText) != 0)
@@ -116,6 +117,8 @@ int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* t
     }
     *freeUnits = (uint64_t)vfs.f_bavail;
     *totalUnits = (uint64_t)vfs.f_blocks;
+    if (unitBytes)
+        *unitBytes = (uint64_t)vfs.f_frsize;
     return 0;
 }
 

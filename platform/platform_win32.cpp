@@ -268,7 +268,8 @@ static size_t rootLength(const wchar_t* full)
 // The volume that holds the target folder, or the nearest existing parent of
 // it, in bytes: free to this user, and in all. A text that leads to no
 // existing folder (an unmapped drive, an unknown server) can't be measured.
-int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits)
+int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits,
+                        uint64_t* unitBytes)
 {
     wchar_t full[kWideFullSize];
     if (fullTargetPath(targetText, full) != 0)
@@ -281,6 +282,8 @@ int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* t
         if (GetDiskFreeSpaceExW(full, &available, &total, nullptr)) {
             *freeUnits = available.QuadPart;
             *totalUnits = total.QuadPart;
+            if (unitBytes)
+                *unitBytes = 1;
             return 0;
         }
         size_t length = wcslen(full);
