@@ -144,19 +144,28 @@ static bool fitsOnTarget(const char* targetDir, int64_t size, uint64_t room)
     return (uint64_t)size <= room;
 }
 
+// Whether rule lets the copy take destPath. The source's identity matters
+// only when the destination exists: one status call at most in the usual
+// case, none where anything may be replaced (on exFAT each lookup of a name
+// that is not there reads the whole folder).
+static bool destMayGo(const char* sourcePath, const char* destPath, DestRule rule)
+{
+    FileId sourceId, destId;
+    if (rule == kDestReplace || platformFileId(destPath, &destId) != 0)
+        return true;
+    if (rule == kDestKeep)
+        return false;
+    platformFileId(sourcePath, &sourceId);
+    return !platformSameFile(&sourceId, &destId);
+}
+
 CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const char* targetDir,
-                           bool keepExisting, bool flushEach, uint64_t room, char* buffer,
+                           DestRule rule, bool flushEach, uint64_t room, char* buffer,
                            size_t bufferSize, char* tempPath, int* err)
 {
     *err = 0;
-    // The source's identity matters only when the destination exists: one
-    // status call a copy in the usual case, not two.
-    FileId sourceId, destId;
-    if (platformFileId(destPath, &destId) == 0) {
-        platformFileId(sourcePath, &sourceId);
-        if (keepExisting || platformSameFile(&sourceId, &destId))
-            return kCopyPassedOver;
-    }
+    if (!destMayGo(sourcePath, destPath, rule))
+        return kCopyPassedOver;
 
     PlatformFile source;
     int64_t size = 0;
@@ -202,7 +211,8 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
                        bool keepExisting, char* buffer, size_t bufferSize, int* err)
 {
     char tempPath[kPathBufferSize];
-    CopyResult result = copyToTemporary(sourcePath, destPath, targetDir, keepExisting, true,
+    CopyResult result = copyToTemporary(sourcePath, destPath, targetDir,
+                                        keepExisting ? kDestKeep : kDestNotItself, true,
                                         kRoomUnknown, buffer, bufferSize, tempPath, err);
     if (result != kCopyDone)
         return result;

@@ -16,16 +16,25 @@ enum CopyResult {
     kCopyWriteError     // writing to the target failed; *err says why
 };
 
+// What may become of a file that stands under destPath already.
+enum DestRule {
+    kDestReplace,    // replaced, without asking what it is: the target lies in
+                     // no source tree, so destPath is no source's own name,
+                     // and a rename leaves the other names of a hard link whole
+    kDestNotItself,  // replaced, unless it is the source itself
+    kDestKeep        // kept: an original of the user's (target inside a source)
+};
+
 // Copies at most the bytes sourcePath holds when opened into a new temporary
 // file of ours in targetDir, complete and closed, its name in tempPath, for
-// destPath. keepExisting: an existing destPath is an original and must not be
-// replaced. flushEach: the file is flushed to the medium on its own; else
+// destPath; rule says whether what stands under destPath may go (if it may
+// not, kCopyPassedOver and nothing is written). flushEach: the file is flushed to the medium on its own; else
 // only as the layer needs before a rename (a group's flush covers the rest).
 // room: the bytes left on the target, as the gauge just read them, or
 // kRoomUnknown to ask the volume. On any result but kCopyDone nothing of it
 // is left. buffer is the chunk buffer.
 CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const char* targetDir,
-                           bool keepExisting, bool flushEach, uint64_t room, char* buffer,
+                           DestRule rule, bool flushEach, uint64_t room, char* buffer,
                            size_t bufferSize, char* tempPath, int* err);
 
 // Renames a finished temporary file to destPath, replacing what stands there;

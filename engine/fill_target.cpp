@@ -170,7 +170,8 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
     // originals its name is taken.
     bool taken = fill->keepExisting && groupHoldsDest(&fill->group, destPath);
     CopyResult result = !destFits || taken ? kCopyPassedOver
-        : copyToTemporary(sourcePath, destPath, fill->targetDir, fill->keepExisting, false, room,
+        : copyToTemporary(sourcePath, destPath, fill->targetDir,
+                          fill->keepExisting ? kDestKeep : kDestReplace, false, room,
                           fill->copyBuffer, sizeof fill->copyBuffer, tempPath, &err);
     switch (result) {
     case kCopyDone:

@@ -413,10 +413,16 @@ TEST_F(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(patternContent(4000, i + 1), readFile(tmp / ("src/" + std::string(kNames[i])))) << kNames[i];
 
-    // The target lies outside the source here: only the link is passed over.
+    // The target lies outside the source here, so a name in it can't be the
+    // source's own: a hard link of the source under that name is replaced by
+    // a whole copy through the rename, and the source keeps its data.
     RunRecord linked = runThroughWindow({{tmp / "other"}, tmp / "dst", false, "0"});
-    EXPECT_EQ("Fertig! Übersprungen: 1", linked.status);
+    EXPECT_EQ("Fertig!", linked.status);
     EXPECT_EQ("x", readFile(tmp / "other/x.mp3"));
+    EXPECT_EQ("x", readFile(tmp / "dst/x.mp3"));
+    struct stat st;
+    ASSERT_EQ(0, stat((tmp / "other/x.mp3").c_str(), &st));
+    EXPECT_EQ(1u, st.st_nlink) << "the copy is a file of its own, the source untouched";
 }
 
 TEST(CopyOneFile, FailuresBeforeTheCopyCreateNothing)
