@@ -56,6 +56,9 @@ grep -i "warning" "$build/build.log" || true
 
 echo "== running the Windows tests under Wine ($wine)"
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine writes Unix file names in the locale's character set: without UTF-8
+# (a bare CI shell has no LANG) it can't make the umlaut names the tests use.
+export LC_ALL=C.UTF-8
 export build wine wineserver
 status=0
 "${ns[@]}" bash -s <<'EOF' || status=$?
@@ -73,7 +76,7 @@ if [ ! -d "$WINEPREFIX/dosdevices" ]; then
 fi
 # Wine hides every dot-name by itself, Windows does not: with this, a file
 # is hidden under Wine only by its attribute, as on Windows.
-if ! grep -q '"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg"; then
+if ! grep -qs '"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg"; then
   "$wine" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 fi
 ln -sfn "$build/drive-t" "$WINEPREFIX/dosdevices/t:"
