@@ -11,12 +11,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-echo "packaging $build"
-cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
-  fail "cpack failed: $(cat "$out/cpack.log")"
-debs=("$out"/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
-deb=${debs[0]}
+# shellcheck source=make_deb.sh
+source "$(dirname "$0")/make_deb.sh"
+make_deb "$build" "$out"
+deb=$DEB
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "mp3-kalvorin_${version}_$(dpkg --print-architecture).deb" ] ||
   fail "unexpected package file name $(basename "$deb")"

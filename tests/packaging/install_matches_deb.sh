@@ -10,12 +10,10 @@ trap 'rm -rf "$work"' EXIT
 
 echo "installing $build into a scratch root"
 DESTDIR=$work/installed cmake --install "$build" --prefix /usr >/dev/null
-echo "packaging $build"
-cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-  fail "cpack failed: $(cat "$work/cpack.log")"
-debs=("$work"/deb/*.deb)
-[ -f "${debs[0]}" ] || fail "cpack made no .deb"
-dpkg-deb -x "${debs[0]}" "$work/packaged"
+# shellcheck source=make_deb.sh
+source "$(dirname "$0")/make_deb.sh"
+make_deb "$build" "$work/deb"
+dpkg-deb -x "$DEB" "$work/packaged"
 
 # One line a file or link: mode, type and path relative to the root.
 tree() { (cd "$1" && find . ! -type d -printf '%m %y %P\n' | LC_ALL=C sort); }

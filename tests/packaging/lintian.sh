@@ -7,17 +7,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-echo "packaging $build"
-cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
-  fail "cpack failed: $(cat "$out/cpack.log")"
-debs=("$out"/*.deb)
-[ -f "${debs[0]}" ] || fail "cpack made no .deb"
+# shellcheck source=make_deb.sh
+source "$(dirname "$0")/make_deb.sh"
+make_deb "$build" "$out"
 
 # lintian refuses to run as root unless told; CI and set-up run as root.
 as_root=()
 [ "$(id -u)" -ne 0 ] || as_root=(--allow-root)
-echo "running lintian on $(basename "${debs[0]}")"
+echo "running lintian on $(basename "$DEB")"
 status=0
-lintian "${as_root[@]}" --fail-on error,warning --display-info "${debs[0]}" || status=$?
+lintian "${as_root[@]}" --fail-on error,warning --display-info "$DEB" || status=$?
 [ "$status" -eq 0 ] || fail "lintian reports errors or warnings (exit $status)"
 echo "lintian ok"
