@@ -98,6 +98,45 @@ static void breatheIfDue(Walk* walk)
         walk->stop = true;
 }
 
+static int walkFolder(Walk* walk, const char* dir, const FileId* dirId, const FileId* parentId);
+
+// One entry of the listing of dir: a file is appended, a folder walked.
+static void visitEntry(Walk* walk, PlatformDir* listing, const char* dir, const FileId* dirId,
+                       const char* name)
+{
+    ScanContext* context = walk->context;
+    char path[kPathBufferSize];
+    FileId id;
+    // A path that does not fit is left out; it is never cut into another,
+    // and the ending counts it with the passed-over files.
+    if (joinPath(path, dir, name) != 0) {
+        int kind = platformEntryStatus(listing, name, &id);
+        if (kind == kPathRegular || kind == kPathDirectory)
+            ++context->tooLong;
+        return;
+    }
+    int kind = platformEntryStatus(listing, name, &id);
+    if (kind == kPathDirectory) {
+        // The target holds the copies: they are no candidates of a fill.
+        if (platformSameFile(&id, &context->target))
+            return;
+        // A folder whose identity is unknown can't be recognised again;
+        // the path limit still ends any loop through it.
+        int entered = id.known ? enterOnce(&walk->visited, &id) : 1;
+        if (entered < 0)
+            walk->stop = true;
+        else if (entered == 1)
+            walkFolder(walk, path, &id, dirId);
+    } else if (kind == kPathRegular) {
+        // A file on another volume than its folder came through a link:
+        // it may be one of a pseudo file system (/proc/kcore).
+        if (id.known && dirId->known && id.volume != dirId->volume && platformPathIsPseudo(path))
+            return;
+        if (appendCandidate(path) != 0)
+            walk->stop = true;
+    }
+}
+
 // Walks dir, whose identity is dirId, already entered; parentId is that of
 // the folder it was found in, null for a source line's own folder.
 static int walkFolder(Walk* walk, const char* dir, const FileId* dirId, const FileId* parentId)
@@ -111,45 +150,12 @@ static int walkFolder(Walk* walk, const char* dir, const FileId* dirId, const Fi
     bool sameVolume = parentId && parentId->known && dirId->known && parentId->volume == dirId->volume;
     if (!sameVolume && platformListingIsPseudo(listing))
         return platformCloseDir(listing);
-    ScanContext* context = walk->context;
 
     const char* name;
     while (!walk->stop && (name = platformReadDir(listing)) != nullptr) {
         breatheIfDue(walk);
-        if (walk->stop)
-            break;
-        if (name[0] == '.')
-            continue;
-        char path[kPathBufferSize];
-        FileId id;
-        // A path that does not fit is left out; it is never cut into another,
-        // and the ending counts it with the passed-over files.
-        if (joinPath(path, dir, name) != 0) {
-            int kind = platformEntryStatus(listing, name, &id);
-            if (kind == kPathRegular || kind == kPathDirectory)
-                ++context->tooLong;
-            continue;
-        }
-        int kind = platformEntryStatus(listing, name, &id);
-        if (kind == kPathDirectory) {
-            // The target holds the copies: they are no candidates of a fill.
-            if (platformSameFile(&id, &context->target))
-                continue;
-            // A folder whose identity is unknown can't be recognised again;
-            // the path limit still ends any loop through it.
-            int entered = id.known ? enterOnce(&walk->visited, &id) : 1;
-            if (entered < 0)
-                walk->stop = true;
-            else if (entered == 1)
-                walkFolder(walk, path, &id, dirId);
-        } else if (kind == kPathRegular) {
-            // A file on another volume than its folder came through a link:
-            // it may be one of a pseudo file system (/proc/kcore).
-            if (id.known && dirId->known && id.volume != dirId->volume && platformPathIsPseudo(path))
-                continue;
-            if (appendCandidate(path) != 0)
-                walk->stop = true;
-        }
+        if (!walk->stop && name[0] != '.')
+            visitEntry(walk, listing, dir, dirId, name);
     }
     return platformCloseDir(listing);
 }
