@@ -1,6 +1,8 @@
 // normalize_path.cpp: backslashes to slashes, one trailing slash off.
 #include "normalize_path.h"
 
+#include "path_buffer.h"
+
 #include <cstring>
 
 // A lone "/" is the root and stays: cut, it would be an empty line that
@@ -13,4 +15,12 @@ void normalizePath(char* path)
     size_t len = strlen(path);
     if (len > 1 && path[len - 1] == '/')
         path[len - 1] = '\0';
+}
+
+int copyNormalized(char* dst, const char* text)
+{
+    if (copyPath(dst, text) != 0)
+        return -1;
+    normalizePath(dst);
+    return 0;
 }

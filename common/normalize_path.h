@@ -8,3 +8,7 @@
 // for "E:/*") and every path is joined to it as "E:/name"; the gauge reads
 // the target field's own text, not this one.
 void normalizePath(char* path);
+
+// text into dst (kPathBufferSize bytes) in that spelling. Returns 0, or -1
+// when text does not fit; dst is then empty, never a cut-off path.
+int copyNormalized(char* dst, const char* text);

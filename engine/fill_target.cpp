@@ -82,11 +82,10 @@ static int takeTargetDir(FillView& view, char* targetDir, FillOutcome* outcome)
         outcome->end = FillEnd::noTarget;
         return -1;
     }
-    if (copyPath(targetDir, text) != 0) {
+    if (copyNormalized(targetDir, text) != 0) {
         outcome->end = FillEnd::targetTooLong;
         return -1;
     }
-    normalizePath(targetDir);
     return 0;
 }
 
@@ -99,9 +98,8 @@ static const char* targetFolder(const Fill& fill)
 static bool namesTargetDir(const Fill& fill, const char* text)
 {
     char dir[kPathBufferSize];
-    if (copyPath(dir, text) != 0)
+    if (copyNormalized(dir, text) != 0)
         return false;
-    normalizePath(dir);
     return strcmp(dir, fill.targetDir) == 0;
 }
 

@@ -19,9 +19,8 @@ static FileId targetIdentity(FillView& view)
     FileId id = {0, 0, 0};
     char dir[kPathBufferSize];
     const char* text = view.targetText();
-    if (text[0] == '\0' || copyPath(dir, text) != 0)
+    if (text[0] == '\0' || copyNormalized(dir, text) != 0)
         return id;
-    normalizePath(dir);
     platformFileId(dir, &id);
     return id;
 }

@@ -13,9 +13,8 @@
 static bool lineHolds(const char* line, const char* sourcePath)
 {
     char tree[kPathBufferSize];
-    if (copyPath(tree, line) != 0)
+    if (copyNormalized(tree, line) != 0)
         return false;
-    normalizePath(tree);
     size_t length = strlen(tree);
     while (length > 0 && tree[length - 1] == '/')
         --length;

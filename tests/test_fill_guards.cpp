@@ -10,6 +10,7 @@
 #include "scan_source.h"
 #include "small_mount.h"
 #include "test_files.h"
+#include "view_fixture.h"
 #include "window_view.h"
 
 #include <gtest/gtest.h>
@@ -28,19 +29,17 @@
 namespace {
 
 // A source tree and a target folder, filled through a view without a window.
-class FillGuard : public ::testing::Test {
+class FillGuard : public FillThroughView {
 protected:
     void SetUp() override
     {
-        view.target = target.path();
-        view.sources = {source.path()};
+        FillThroughView::SetUp();
         seedRandom15(1);
     }
     void TearDown() override
     {
         alarm(0);
-        emptyCandidates();
-        g_abortRequested = 0;
+        FillThroughView::TearDown();
     }
     void scan(int32_t expected)
     {
@@ -54,8 +53,6 @@ protected:
         formatEndStatus(outcome, text, sizeof text);
         return text;
     }
-    TempDir source, target;
-    RecordingView view;
 };
 
 // Each source is a plain file at the scan and something else when its copy

@@ -5,6 +5,7 @@
 #include "fill_target.h"
 #include "platform.h"
 #include "recording_view.h"
+#include "view_fixture.h"
 #include "run_control.h"
 #include "scan_source.h"
 #include "test_files.h"
@@ -22,18 +23,8 @@
 
 namespace {
 
-class EngineFill : public ::testing::Test {
+class EngineFill : public FillThroughView {
 public:
-    void SetUp() override
-    {
-        view.target = target.path();
-        view.sources = {source.path()};
-    }
-    void TearDown() override
-    {
-        emptyCandidates();
-        g_abortRequested = 0;
-    }
     // a.mp3, b.mp3 ... in source, scanned onto the list.
     void makeCandidates(int count)
     {
@@ -42,8 +33,6 @@ public:
         ASSERT_EQ(0, scanSource(source.path().c_str()));
         ASSERT_EQ(count, g_candidateCount);
     }
-    TempDir source, target;
-    RecordingView view;
 };
 
 TEST_F(EngineFill, ACopyingPassShowsItsPickThenBreathesThenCopies)
@@ -108,10 +97,7 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
          FillEnd::drainedFull, 0, 0, PathNames::nothing, 0},
         {"abort pressed in pass 1",
          [](EngineFill* t) {
-             t->view.onBreathe = [](int breath) {
-                 if (breath == 1)
-                     g_abortRequested = 1;
-             };
+             t->view.abortAtBreath(1);
          },
          FillEnd::aborted, 0, 0, PathNames::nothing, 0},
         {"no target", [](EngineFill* t) { t->view.target = ""; }, FillEnd::noTarget, 0, 3, PathNames::nothing, 0},
@@ -233,10 +219,7 @@ TEST_F(EngineFill, RunPressedBeforeTheScanCopiesNothingAndSaysAborted)
 {
     for (int i = 0; i < 3; ++i)
         writeFile(source / ("lied" + std::to_string(i) + ".mp3"), "x");
-    view.onBreathe = [](int breath) {
-        if (breath == 0)
-            g_abortRequested = 1;
-    };
+    view.abortAtBreath(0);
     runFill(view);
 
     EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",

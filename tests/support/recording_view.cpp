@@ -1,6 +1,8 @@
 // recording_view.cpp: writing down what the engine shows.
 #include "recording_view.h"
 
+#include "fill_target.h"
+
 const char* RecordingView::sourceLine(int line)
 {
     if (line < 1 || line > (int)sources.size())
@@ -50,4 +52,12 @@ std::vector<std::string> RecordingView::callsStartingWith(const std::string& pre
         if (call.compare(0, prefix.size(), prefix) == 0)
             found.push_back(call);
     return found;
+}
+
+void RecordingView::abortAtBreath(int breath)
+{
+    onBreathe = [breath](int now) {
+        if (now == breath)
+            g_abortRequested = 1;
+    };
 }

@@ -41,6 +41,10 @@ public:
     void showRunEnd(const FillOutcome& outcome) override;
     void breathe() override;
 
+    // "Abbruch" pressed at that breath, as the start button does: the abort
+    // flag is set (every other breath does nothing).
+    void abortAtBreath(int breath);
+
     // The calls that begin with prefix.
     std::vector<std::string> callsStartingWith(const std::string& prefix) const;
 

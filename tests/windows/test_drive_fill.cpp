@@ -249,10 +249,7 @@ TEST_P(DriveFill, AbortAtAChosenPassCopiesThatPassAndDrainsTheRest)
 {
     makeSources(8, 5000, false);
     // Breath 0 comes before the scan; breath k + 1 is pass k's.
-    view.onBreathe = [](int breath) {
-        if (breath == 3)
-            g_abortRequested = 1;
-    };
+    view.abortAtBreath(3);
     runFill(view);
 
     EXPECT_EQ("run start", view.calls.front());
@@ -269,10 +266,7 @@ TEST_P(DriveFill, AbortAtAChosenPassCopiesThatPassAndDrainsTheRest)
 TEST_P(DriveFill, APressBeforeTheScanEndsTheRunCopyingNothing)
 {
     makeSources(6, 1000, false);
-    view.onBreathe = [](int breath) {
-        if (breath == 0)
-            g_abortRequested = 1;
-    };
+    view.abortAtBreath(0);
     runFill(view);
 
     EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",
