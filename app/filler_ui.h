@@ -30,6 +30,10 @@ public:
     Fl_Output* statusOutput;
     // The window was closed during the run: it goes once the run is over.
     bool closeRequested = false;
+    // A directory chooser's call has not returned yet, and the press that
+    // came meanwhile and waits for it (see putOffWhileChoosing).
+    bool choosing = false;
+    Fl_Widget* pressPutOff = nullptr;
 
     // Builds the whole window; does not show it.
     FillerUi();
@@ -47,6 +51,18 @@ public:
     // it the program), as with FLTK's own callback; during a run it asks
     // for the abort and goes once the run is over.
     void onCloseWindow();
+
+    // FLTK's chooser, once closed, handles the events queued behind the key
+    // or click that closed it before its call returns (under Wine for up to
+    // two seconds): a press among them would start a run without the folder
+    // just chosen, or a second chooser whose answer both calls would take.
+    // Such a press is put off: true when button's press waits, the first one
+    // only; it is made once the chooser's answer is in the window.
+    bool putOffWhileChoosing(Fl_Widget* button);
+    // fl_dir_chooser through g_dirChooser, with presses put off meanwhile.
+    const char* chooseDirectory(const char* title, const char* start);
+    // Makes the press put off during the last choice, if any.
+    void pressPutOffButton();
 
     static void cbChooseTarget(Fl_Widget* button, void* data);
     static void cbAddSource(Fl_Widget* button, void* data);

@@ -17,22 +17,47 @@ void initRememberedDirs()
     strcpy(g_lastTargetDir, "/");
 }
 
-// The chosen text goes into the field unchanged; a cancel empties it.
-void FillerUi::onChooseTarget(Fl_Widget*, void*)
+bool FillerUi::putOffWhileChoosing(Fl_Widget* button)
 {
-    const char* chosen = g_dirChooser("Zielverzeichnis auswählen", g_lastTargetDir, 0);
-    targetInput->value(chosen);
+    if (!choosing)
+        return false;
+    if (!pressPutOff)
+        pressPutOff = button;
+    return true;
+}
+
+const char* FillerUi::chooseDirectory(const char* title, const char* start)
+{
+    choosing = true;
+    const char* chosen = g_dirChooser(title, start, 0);
+    choosing = false;
+    return chosen;
+}
+
+// A window closed meanwhile takes the press with it.
+void FillerUi::pressPutOffButton()
+{
+    Fl_Widget* button = pressPutOff;
+    pressPutOff = nullptr;
+    if (button && window->shown())
+        button->do_callback();
+}
+
+// The chosen text goes into the field unchanged; a cancel empties it.
+void FillerUi::onChooseTarget(Fl_Widget* button, void*)
+{
+    if (putOffWhileChoosing(button))
+        return;
+    targetInput->value(chooseDirectory("Zielverzeichnis auswählen", g_lastTargetDir));
+    pressPutOffButton();
 }
 
 // Lists the chosen directory and starts the next choice in its parent.
 // A path too long for the buffer is refused, never cut into another path.
-void FillerUi::onAddSource(Fl_Widget*, void*)
+static void addSourceLine(Fl_Browser* sourceBrowser, const char* chosen)
 {
-    const char* chosen = g_dirChooser("Quellverzeichnis auswählen", g_lastSourceDir, 0);
-    if (!chosen)
-        return;
     char added[kPathBufferSize];
-    if (copyPath(added, chosen) != 0)
+    if (!chosen || copyPath(added, chosen) != 0)
         return;
     strcpy(g_lastSourceDir, added);
     normalizePath(g_lastSourceDir);
@@ -40,6 +65,14 @@ void FillerUi::onAddSource(Fl_Widget*, void*)
     char* slash = strrchr(g_lastSourceDir, '/');
     if (slash)
         *slash = '\0';
+}
+
+void FillerUi::onAddSource(Fl_Widget* button, void*)
+{
+    if (putOffWhileChoosing(button))
+        return;
+    addSourceLine(sourceBrowser, chooseDirectory("Quellverzeichnis auswählen", g_lastSourceDir));
+    pressPutOffButton();
 }
 
 // Only the current line goes, however many are selected.

@@ -23,6 +23,8 @@ void FillerUi::onStartAbort(Fl_Widget* button, void*)
         g_abortRequested = 1;
         return;
     }
+    if (putOffWhileChoosing(button))
+        return;
     WindowFillView view(this);
     runInWindow(view);
 }

@@ -5,6 +5,7 @@
 #include "filler_ui.h"
 #include "run_control.h"
 #include "scan_source.h"
+#include "source_target.h"
 #include "test_files.h"
 #include "window_fixture.h"
 #include "window_view.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Last: its X11 macros would spoil the headers above.
@@ -36,14 +38,13 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A click on the start button of the shown window, sent through the X server
-// as a real click's two events and waited for: once this returns they wait in
+// A click on a button of the shown window, sent through the X server as a
+// real click's two events and waited for: once this returns they wait in
 // the program's event queue, to be handled at the next service call.
-void queueClickOnStart()
+void queueClickOn(const Fl_Widget* button)
 {
     Window xid = fl_xid(g_ui->window);
     ASSERT_NE(0u, xid) << "the window must be shown";
-    const Fl_Button* button = g_ui->startButton;
     const int x = button->x() + button->w() / 2, y = button->y() + button->h() / 2;
     for (int type : {ButtonPress, ButtonRelease}) {
         XEvent event = {};
@@ -63,6 +64,11 @@ void queueClickOnStart()
                    &event);
     }
     XSync(fl_display, False);
+}
+
+void queueClickOnStart()
+{
+    queueClickOn(g_ui->startButton);
 }
 
 // What the window manager sends when the window's close box is clicked.
@@ -524,6 +530,86 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
     EXPECT_EQ(2u, runsStarted(rec.seen)) << "a click at rest must start a run";
     EXPECT_EQ(4u, listDir(second.path()).size());
     expectAtRest("Fertig!");
+}
+
+// FLTK's chooser, once its window is closed, handles the events queued
+// behind the key that closed it before its call returns (under Wine for up
+// to two seconds). This one does the same with a real click on the button
+// set here, queued through the X server and handled while its call is still
+// open; then it answers, the next answer first.
+struct ChooserWithAClickInside {
+    const Fl_Widget* clickInside = nullptr;
+    std::vector<std::string> answers;
+    std::vector<size_t> linesWhenOpened;  // source lines there at each call
+};
+ChooserWithAClickInside g_chooser;
+
+char* chooserWithAClickInside(const char*, const char*, int)
+{
+    g_chooser.linesWhenOpened.push_back((size_t)g_ui->sourceBrowser->size());
+    if (g_chooser.answers.empty()) {
+        ADD_FAILURE() << "the chooser was opened once more than the test expected";
+        return nullptr;
+    }
+    static std::string answer;
+    answer = g_chooser.answers.front();
+    g_chooser.answers.erase(g_chooser.answers.begin());
+    if (const Fl_Widget* button = std::exchange(g_chooser.clickInside, nullptr)) {
+        queueClickOn(button);
+        Fl::check();
+    }
+    return &answer[0];
+}
+
+// "los gehts!" pressed right after either chooser closed: the run waits for
+// the choice and then uses it, the folder just added or the target just
+// chosen, and copies every file.
+TEST_F(RunTest, APressOfStartBeforeTheChooserReturnsRunsWithTheChoice)
+{
+    struct Case {
+        const char* name;
+        bool choosingTarget;  // "..." rather than "zufügen"
+    } cases[] = {{"zufügen", false}, {"...", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir from, to;
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+            writeFile(from / name, name);
+        g_ui->sourceBrowser->clear();
+        if (c.choosingTarget)
+            g_ui->sourceBrowser->add(from.path().c_str());
+        g_ui->targetInput->value(c.choosingTarget ? "" : to.path().c_str());
+        g_chooser = ChooserWithAClickInside();
+        g_chooser.clickInside = g_ui->startButton;
+        g_chooser.answers = {(c.choosingTarget ? to.path() : from.path()) + "/"};
+        g_dirChooser = chooserWithAClickInside;
+        rec.seen.clear();
+
+        (c.choosingTarget ? g_ui->chooseTargetButton : g_ui->addSourceButton)->do_callback();
+
+        EXPECT_EQ(1u, runsStarted(rec.seen)) << "the press inside the chooser must start one run";
+        EXPECT_EQ(3u, listDir(to.path()).size())
+            << "the run must copy every file of the source into the target";
+        expectAtRest("Fertig!");
+    }
+}
+
+// "zufügen" pressed again right after its chooser closed opens the second
+// chooser only after the first answer is in the list, so each answer is
+// added once.
+TEST_F(RunTest, ASecondChooserPressedBeforeTheFirstReturnsOpensAfterIt)
+{
+    g_chooser.clickInside = g_ui->addSourceButton;
+    g_chooser.answers = {"/musik/pop/", "/musik/jazz/"};
+    g_dirChooser = chooserWithAClickInside;
+
+    g_ui->addSourceButton->do_callback();
+
+    EXPECT_EQ((std::vector<size_t>{0, 1}), g_chooser.linesWhenOpened);
+    ASSERT_EQ(2, g_ui->sourceBrowser->size());
+    EXPECT_STREQ("/musik/pop", g_ui->sourceBrowser->text(1));
+    EXPECT_STREQ("/musik/jazz", g_ui->sourceBrowser->text(2));
+    EXPECT_EQ(0u, runsStarted(rec.seen)) << "no run was asked for";
 }
 
 } // namespace
