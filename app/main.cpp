@@ -3,9 +3,16 @@
 
 #include <FL/Fl.H>
 
+#ifdef _WIN32
+#include "resource_icon_win32.h"
+#endif
+
 int main()
 {
     FillerUi* ui = startUp();
+#ifdef _WIN32
+    useResourceIcon();
+#endif
     ui->window->show();
     return Fl::run();
 }

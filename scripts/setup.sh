@@ -10,6 +10,7 @@ packages=(
   strace exfatprogs exfat-fuse util-linux desktop-file-utils
   lintian appstream libxml2-utils man-db groff-base locales file gzip
   g++-mingw-w64-x86-64 wine64 time
+  nsis x11-utils  # the Windows installer; xprop for the window's icon under Wine
   rsync  # for the benchmark only
 )
 if [ "${1:-}" = "--run-only" ]; then

@@ -1,0 +1,29 @@
+// resource_icon_win32.cpp: the program's icon resource as FLTK's window icon (Windows only).
+#include "resource_icon_win32.h"
+
+#include "resource_ids.h"
+
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+// The icon resource in the size the system metric names; null without it.
+static HICON loadIcon(int widthMetric, int heightMetric)
+{
+    return (HICON)LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(KALVORIN_ICON),
+                             IMAGE_ICON, GetSystemMetrics(widthMetric),
+                             GetSystemMetrics(heightMetric), 0);
+}
+
+// FLTK copies the icons it is given, so the loaded ones go at once. Without
+// the resource the windows keep FLTK's default.
+void useResourceIcon()
+{
+    HICON bigIcon = loadIcon(SM_CXICON, SM_CYICON);
+    HICON smallIcon = loadIcon(SM_CXSMICON, SM_CYSMICON);
+    if (bigIcon && smallIcon)
+        Fl_Window::default_icons(bigIcon, smallIcon);
+    if (bigIcon)
+        DestroyIcon(bigIcon);
+    if (smallIcon)
+        DestroyIcon(smallIcon);
+}
