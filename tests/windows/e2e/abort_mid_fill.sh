@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# A long fill from T: onto U: is seen going: mid-fill the status reads
+# "wird kopiert, ..." and the progress bar is up; "Abbruch" then stops it.
+# At rest the status begins "Fertig!", the target holds fewer copies than
+# there are files, each whole, numbered from 0000 without a gap, and no
+# temporary file.
+set -euo pipefail
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+e2e_wine_begin "$1"
+
+mount_drive t 65536
+add_small_files "$DRIVE_DIR/Sammlung/Teil 1" 5000 eins
+add_small_files "$DRIVE_DIR/Sammlung/Teil 2" 5000 zwei
+add_large_file "$DRIVE_DIR/Sammlung/groß.mp3" 1024
+total=$(candidate_count)
+mount_drive u 65536
+stick=$DRIVE_DIR
+
+start_program
+choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' 'T:/Sammlung'
+type_into_field "${AT_TARGET_FIELD[@]}" 'U:\'
+started=$SECONDS
+click_at "${AT_START[@]}"
+wait_until "the first copy" has_copies "$stick"
+log "first copy after $((SECONDS - started)) s"
+shot mid-fill
+status=$(status_text)
+case $status in
+"wird kopiert, "*" von $total, Restkapazität auf Zielmedium: "*%) ;;
+*) fail "mid-fill the status reads '$status'" ;;
+esac
+window_at_rest && fail "mid-fill the progress bar is not shown"
+click_at "${AT_START[@]}"
+wait_for_end
+shot aborted
+log "at rest after $((SECONDS - started)) s"
+[ "$END_STATUS" = "Fertig!" ] || fail "the aborted run ended with '$END_STATUS', not \"Fertig!\""
+copied=$(check_copies "$stick" 1)
+[ "$copied" -lt "$total" ] || fail "all $total files were copied: \"Abbruch\" came too late"
+log "ok: mid-fill \"$status\"; Abbruch left $copied of $total whole copies, Fertig!"

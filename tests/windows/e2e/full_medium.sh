@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A small medium, drive S:, runs full: once its free space falls below the
+# minimum (the default 10 %) the status reads "Zielmedium voll." while the
+# rest of the list drains; at rest it begins "Fertig!", the copies are all
+# whole and numbered without a gap, no partial or temporary file is left,
+# and less than 10 % of S: is free.
+set -euo pipefail
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+e2e_wine_begin "$1"
+
+mount_drive t 65536
+add_small_files "$DRIVE_DIR/Musik/Kurz" 6000 lied
+for i in 1 2 3 4 5 6 7 8; do add_large_file "$DRIVE_DIR/Musik/Lang/stück$i.mp3" 150; done
+total=$(candidate_count)
+mount_drive s 2048
+stick=$DRIVE_DIR
+
+free_percent() { stat -f -c '%a %b' "$stick" | awk '{ print int($1 * 100 / $2) }'; }
+below_minimum() { [ "$(free_percent)" -lt 10 ]; }
+
+start_program
+choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' 'T:/Musik'
+type_into_field "${AT_TARGET_FIELD[@]}" 'S:\'
+click_at "${AT_START[@]}"
+wait_until "S: below the minimum of 10 %" below_minimum
+status=$(status_text)
+shot full
+[ "$status" = "Zielmedium voll." ] || fail "with S: full the status reads '$status'"
+wait_for_end
+shot done
+[ "$END_STATUS" = "Fertig!" ] || fail "the full medium's run ended with '$END_STATUS', not \"Fertig!\""
+copied=$(check_copies "$stick" 1)
+[ "$copied" -lt "$total" ] || fail "all $total files fit on S:; it never ran full"
+below_minimum || fail "the fill stopped with $(free_percent) % of S: free, not below 10 %"
+log "ok: \"Zielmedium voll.\" while draining; $copied of $total whole copies on S:, $(free_percent) % free, Fertig!"
