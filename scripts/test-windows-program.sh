@@ -6,7 +6,7 @@
 # Screenshots land in build-windows-program/artifacts/. Where the cross
 # tool chain, Wine, the FLTK source or a tmpfs can't be had it prints
 # "SKIPPED: ..." and exits 0 (with CI set it fails instead); a failing test
-# exits 1.
+# exits 1. Names given (window_and_fill installer ...) run those tests only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -44,9 +44,11 @@ cat "$errors" >&2
 [ "$status" -eq 2 ] && skip "$(sed -n 's/^MISSING: //p' "$errors")"
 [ "$status" -eq 0 ] || exit 1
 
-# The probe that reads the Windows clipboard, for the status field's text.
-x86_64-w64-mingw32-g++-posix -O2 -Wall -Wextra -static -o "$build/clipboard_text.exe" \
-  tests/windows/e2e/clipboard_text.cpp
+# The tests' helpers on the Windows side: the clipboard, for the status
+# field's text, and a shortcut opened as Explorer opens it.
+mingw=(x86_64-w64-mingw32-g++-posix -O2 -Wall -Wextra -static)
+"${mingw[@]}" -o "$build/clipboard_text.exe" tests/windows/e2e/clipboard_text.cpp
+"${mingw[@]}" -municode -o "$build/start_link.exe" tests/windows/e2e/start_link.cpp -lole32 -luuid
 
 if [ "$(id -u)" -eq 0 ]; then
   ns=(unshare --mount)
@@ -61,11 +63,15 @@ probe=$(mktemp -d)
 rmdir "$probe"
 
 export WINE=$wine WINESERVER=$wineserver WINEPREFIX=$build/wine-prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" CLIPBOARD_TEXT=$build/clipboard_text.exe
+# No menu entries, icons or file types of Wine's making in anybody's home:
+# Wine's desktop integration stays off, and its home is a folder of the build.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" HOME=$build/wine-home
+export CLIPBOARD_TEXT=$build/clipboard_text.exe START_LINK=$build/start_link.exe
 export ARTIFACTS_DIR=$build/artifacts E2E_PRIVATE_MOUNTS=1
 # Wine writes Unix file names in the locale's character set: without UTF-8
 # (a bare CI shell has no LANG) it can't make the umlaut names the tests use.
 export LC_ALL=C.UTF-8
+mkdir -p "$HOME"
 if [ ! -d "$WINEPREFIX/dosdevices" ]; then
   echo "== making the Wine prefix (once, some seconds)"
   "$wine" wineboot -i >/dev/null 2>&1
@@ -75,11 +81,13 @@ fi
 echo "== the Windows program under Wine"
 failed=()
 for test in tests/windows/e2e/*.sh; do
-  [ "$(basename "$test")" = lib.sh ] && continue
+  name=$(basename "$test" .sh)
+  [ "$name" = lib ] && continue
+  [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name" && continue
   if "${ns[@]}" bash "$test" "$build/mp3-kalvorin.exe"; then
     :
   else
-    failed+=("$(basename "$test" .sh)")
+    failed+=("$name")
   fi
 done
 echo "== the Windows program's tests took $((SECONDS - started)) s"

@@ -1,5 +1,6 @@
 # windows_package.cmake: the portable package of the Windows program, a ZIP
-# with the .exe, a short README in German and English and both licences.
+# with the .exe, a short README in German and English and both licences;
+# and, where makensis is at hand, the installer with the same four files.
 # Included from the top-level CMakeLists.txt in the Windows build.
 
 set(WINDOWS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -45,3 +46,21 @@ add_custom_command(OUTPUT ${WINDOWS_ZIP}
   COMMENT "Packing mp3-kalvorin-windows.zip"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${WINDOWS_ZIP})
+
+# Debian's nsis gives makensis; without it there is no installer, only the ZIP.
+find_program(MAKENSIS makensis)
+if(MAKENSIS)
+  set(WINDOWS_SETUP ${PROJECT_BINARY_DIR}/mp3-kalvorin-setup.exe)
+  add_custom_command(OUTPUT ${WINDOWS_SETUP}
+    COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DEXE=$<TARGET_FILE:main>
+      -DICON=${WINDOWS_DIR}/mp3-kalvorin.ico -DREADME=${ZIP_DIR}/README.txt
+      -DLICENSE=${ZIP_DIR}/LICENSE.txt -DFLTK_LICENSE=${ZIP_DIR}/FLTK-LICENSE.txt
+      -DOUTFILE=${WINDOWS_SETUP} ${WINDOWS_DIR}/mp3-kalvorin.nsi
+    DEPENDS main ${WINDOWS_DIR}/mp3-kalvorin.nsi ${WINDOWS_DIR}/mp3-kalvorin.ico
+      ${ZIP_DIR}/README.txt ${ZIP_DIR}/LICENSE.txt ${ZIP_DIR}/FLTK-LICENSE.txt
+    COMMENT "Making the installer mp3-kalvorin-setup.exe"
+    VERBATIM)
+  add_custom_target(windows_setup ALL DEPENDS ${WINDOWS_SETUP})
+else()
+  message(STATUS "no makensis (Debian's nsis): no installer, only the ZIP")
+endif()

@@ -4,9 +4,9 @@
 # prefix's dosdevices, FLTK's chooser as it behaves on Windows, and the
 # status field read through the Windows clipboard. Sourced by the scripts
 # after `set -euo pipefail`; they run inside a mount namespace of their own
-# (scripts/test-windows-program.sh) with WINE, WINESERVER, WINEPREFIX and
-# CLIPBOARD_TEXT (the probe that prints the clipboard) set; their first
-# argument is the .exe.
+# (scripts/test-windows-program.sh) with WINE, WINESERVER, WINEPREFIX,
+# CLIPBOARD_TEXT (the probe that prints the clipboard) and START_LINK (that
+# opens a shortcut) set; their first argument is the .exe.
 
 # shellcheck shell=bash disable=SC2034
 # shellcheck source=../../e2e/lib.sh
