@@ -86,4 +86,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_T
 }
 cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 grep -i "warning" "$build/build.log" || true
-echo "== $(basename "$build")/mp3-kalvorin.exe built in $((SECONDS - started)) s"
+for output in mp3-kalvorin.exe mp3-kalvorin-windows.zip mp3-kalvorin-setup.exe; do
+  [ -f "$build/$output" ] && echo "   ${build#$root/}/$output"
+done
+echo "== the Windows program built in $((SECONDS - started)) s"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with ASan+UBSan) and runs every test
-# under one private Xvfb. Exits non-zero when any test fails.
+# under one private Xvfb; then the Windows side under Wine, the platform layer
+# and the whole program. Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,4 +24,6 @@ echo "== tests, ASan+UBSan build"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure || status=1
 echo "== Windows platform layer under Wine"
 bash scripts/test-windows.sh || status=1
+echo "== the Windows program (FLTK for mingw) under Wine"
+bash scripts/test-windows-program.sh || status=1
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows application manifest is well-formed XML and says what the
-# program relies on there; the .rc that embeds it names that very file.
+# program relies on there; the .rc that embeds it names that very file, and
+# the icon it embeds holds the sizes Windows asks for.
 set -euo pipefail
 dir=${1:?usage: windows_manifest.sh PACKAGING_WINDOWS_DIR}
 manifest=$dir/mp3-kalvorin.manifest
@@ -36,4 +37,13 @@ controls = [e.get('version') for e in root.iter()
 assert controls == ['6.0.0.0'], controls
 PY
 fi
-echo "manifest well-formed: UTF-8 code page, long paths, common controls 6"
+grep -q '^KALVORIN_ICON ICON "mp3-kalvorin.ico"$' "$dir/mp3-kalvorin.rc" ||
+  fail "mp3-kalvorin.rc does not embed mp3-kalvorin.ico as the program's icon"
+# Title bar 16, task bar 32 and 48, Explorer's large icons 256.
+if command -v identify >/dev/null; then
+  sizes=$(identify -format '%wx%h ' "$dir/mp3-kalvorin.ico")
+  for size in 16x16 32x32 48x48 256x256; do
+    case " $sizes" in *" $size "*) ;; *) fail "mp3-kalvorin.ico has no $size image (it has $sizes)" ;; esac
+  done
+fi
+echo "manifest well-formed: UTF-8 code page, long paths, common controls 6; icon of ${sizes:-unchecked sizes}"

@@ -25,7 +25,7 @@ click_at "${AT_START[@]}"
 wait_until "the first copy" has_copies "$stick"
 log "first copy after $((SECONDS - started)) s"
 shot mid-fill
-status=$(status_text)
+status=$(status_text) || fail "the status field could not be read"
 case $status in
 "wird kopiert, "*" von $total, Restkapazität auf Zielmedium: "*%) ;;
 *) fail "mid-fill the status reads '$status'" ;;

@@ -1,7 +1,7 @@
 // clipboard_text.cpp: the Windows clipboard for the tests under Wine: the
 // text a person copied out of the window, as UTF-8 on standard output.
 //   clipboard_text --clear   empties the clipboard
-//   clipboard_text --wait    waits up to 5 s for text on it, then prints it
+//   clipboard_text --wait    waits up to 1 s for text on it, then prints it
 #include <windows.h>
 
 #include <cstdio>
@@ -45,11 +45,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: clipboard_text --clear | --wait\n");
         return 2;
     }
-    for (int tries = 0; tries < 250; ++tries) {
+    for (int tries = 0; tries < 50; ++tries) {
         if (IsClipboardFormatAvailable(CF_UNICODETEXT))
             return printText();
         Sleep(20);
     }
-    fprintf(stderr, "clipboard_text: no text on the clipboard within 5 s\n");
+    fprintf(stderr, "clipboard_text: no text on the clipboard within 1 s\n");
     return 1;
 }

@@ -24,7 +24,7 @@ choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' 'T:/Musik'
 type_into_field "${AT_TARGET_FIELD[@]}" 'S:\'
 click_at "${AT_START[@]}"
 wait_until "S: below the minimum of 10 %" below_minimum
-status=$(status_text)
+status=$(status_text) || fail "the status field could not be read"
 shot full
 [ "$status" = "Zielmedium voll." ] || fail "with S: full the status reads '$status'"
 wait_for_end

@@ -5,8 +5,9 @@
 # status field read through the Windows clipboard. Sourced by the scripts
 # after `set -euo pipefail`; they run inside a mount namespace of their own
 # (scripts/test-windows-program.sh) with WINE, WINESERVER, WINEPREFIX,
-# CLIPBOARD_TEXT (the probe that prints the clipboard) and START_LINK (that
-# opens a shortcut) set; their first argument is the .exe.
+# CLIPBOARD_TEXT (the probe that prints the clipboard), START_LINK (that
+# opens a shortcut) and CLOSE_WINDOW (the close box's X message) set; their
+# first argument is the .exe.
 
 # shellcheck shell=bash disable=SC2034
 # shellcheck source=../../e2e/lib.sh
@@ -47,12 +48,22 @@ e2e_wine_begin() { # EXE
 
 # The text of the field under X Y of window WIN, as a person would take it:
 # selected with ctrl+a and copied with ctrl+c, then read from the Windows
-# clipboard (the probe waits until the clipboard holds something new).
+# clipboard. During a run the status changes up to 30 times a second, and
+# each change drops the selection: both keys go at once, so that they are
+# handled at the same breath of the run, and a copy that brought nothing is
+# made again; five times at most.
 copied_text() { # WIN X Y
-    "$WINE" "$CLIPBOARD_TEXT" --clear >/dev/null 2>&1 || true
-    timeout 5 xdotool mousemove --window "$1" "$2" "$3" click --delay 1 1
-    timeout 5 xdotool key ctrl+a ctrl+c
-    timeout 10 "$WINE" "$CLIPBOARD_TEXT" --wait 2>/dev/null | tr -d '\r'
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        "$WINE" "$CLIPBOARD_TEXT" --clear >/dev/null 2>&1 || true
+        timeout 5 xdotool mousemove --window "$1" "$2" "$3" click --delay 1 1
+        timeout 5 xdotool key --delay 0 ctrl+a ctrl+c
+        if timeout 10 "$WINE" "$CLIPBOARD_TEXT" --wait 2>/dev/null | tr -d '\r'; then
+            return 0
+        fi
+    done
+    log "nothing could be copied from the field at $2 $3"
+    return 1
 }
 
 # Types TEXT into the field under X Y of window WIN and reads it back. Wine
