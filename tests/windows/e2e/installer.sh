@@ -24,11 +24,21 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\mp3-kalvorin'
 # runs as a copy of itself in the temporary folder and leaves that copy to
 # the restart; the restart removes the file but not its folder, an empty
 # ~nsuN.tmp in the temporary folder, as NSIS's uninstallers leave on Windows.
+# FLTK's own settings (fltk.org\fltk.prefs), which every FLTK program writes
+# when it runs, are the user's, as they would be on Windows.
 prefix_state() {
     "$WINE" wineboot -r >/dev/null 2>&1
     "$WINESERVER" -w
-    (cd "$drive_c" && find . ! \( -path './users/*/Temp/~nsu*.tmp' -type d -empty \) | sort)
-    grep -hv '^#time=\|^\[.*\] [0-9]*$\|^"DriverDateData"=' "$WINEPREFIX"/*.reg | sort
+    (cd "$drive_c" && find . ! \( -path './users/*/Temp/~nsu*.tmp' -type d -empty \) \
+        ! -path './users/*/AppData/Roaming/fltk.org*' ! -path './ProgramData/fltk.org*' | sort)
+    # Of the registry, the programs' part (HKLM and HKCU Software, but Wine's
+    # own settings), and what waits for the restart; Wine's view of the
+    # hardware changes with every new display.
+    awk '/^\[/ { section = $0; sub(/\] [0-9]*$/, "]", section); next }
+         /^#time=/ { next }
+         section ~ /^\[Software\\\\/ && section !~ /^\[Software\\\\Wine/ { print FILENAME ": " section " " $0 }
+         /^"PendingFileRenameOperations"=/ { print FILENAME ": " $0 }' \
+        "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | sort
 }
 "$WINESERVER" -k 2>/dev/null || true
 # A failed earlier run may have left an install in the prefix the tests share.
