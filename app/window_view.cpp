@@ -83,9 +83,13 @@ const char* WindowFillView::sourceLine(int line)
     return ui_->sourceBrowser->text(line);
 }
 
-// Until the fill writes them, the outputs show what the last run left.
+// Until the fill writes them, the outputs show what the last run left. The
+// copies go where the run began, so the target field and "..." can change
+// nothing until it ends: they must not look as if they could.
 void WindowFillView::showRunStart()
 {
+    ui_->targetInput->deactivate();
+    ui_->chooseTargetButton->deactivate();
     ui_->progressBar->show();
     ui_->sourceOutput->show();
     ui_->targetOutput->show();
@@ -191,6 +195,8 @@ void WindowFillView::showRunEnd(const FillOutcome& outcome)
     ui_->progressBar->hide();
     ui_->sourceOutput->hide();
     ui_->targetOutput->hide();
+    ui_->targetInput->activate();
+    ui_->chooseTargetButton->activate();
     ui_->startButton->label("nochmal");
 }
 
@@ -228,6 +234,9 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
         return;
     case FillEnd::targetGone:
         snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s", outcome.path);
+        return;
+    case FillEnd::targetUnreachable:
+        snprintf(text, size, "Fehler: Zielmedium nicht erreichbar: %s (%s)", outcome.path, reason);
         return;
     }
     text[0] = '\0';

@@ -5,6 +5,8 @@
 #include "filler_ui.h"
 #include "run_control.h"
 #include "scan_source.h"
+#include "small_mount.h"
+#include "source_target.h"
 #include "test_files.h"
 #include "window_fixture.h"
 #include "window_view.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -36,14 +39,13 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A click on the start button of the shown window, sent through the X server
-// as a real click's two events and waited for: once this returns they wait in
+// A click on a button of the shown window, sent through the X server as a
+// real click's two events and waited for: once this returns they wait in
 // the program's event queue, to be handled at the next service call.
-void queueClickOnStart()
+void queueClickOn(const Fl_Widget* button)
 {
     Window xid = fl_xid(g_ui->window);
     ASSERT_NE(0u, xid) << "the window must be shown";
-    const Fl_Button* button = g_ui->startButton;
     const int x = button->x() + button->w() / 2, y = button->y() + button->h() / 2;
     for (int type : {ButtonPress, ButtonRelease}) {
         XEvent event = {};
@@ -63,6 +65,11 @@ void queueClickOnStart()
                    &event);
     }
     XSync(fl_display, False);
+}
+
+void queueClickOnStart()
+{
+    queueClickOn(g_ui->startButton);
 }
 
 // What the window manager sends when the window's close box is clicked.
@@ -403,39 +410,63 @@ TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)
     expectAtRest("Fertig!");
 }
 
-TEST_F(RunTest, TargetEditedDuringTheFillMovesTheGaugeButNotTheCopies)
+// The directory chooser of "...", counting how often it was opened.
+int g_chooserOpened = 0;
+
+char* countingChooser(const char*, const char*, int)
+{
+    ++g_chooserOpened;
+    return nullptr;
+}
+
+// The copies go where the run began: the target field and "..." rest
+// during a run, and look so; a click on "..." opens nothing; and a field
+// changed all the same (a program may set it) moves neither the gauge nor
+// the copies. It is set to a full stick with the minimum at 20: a gauge
+// that read the field would drain from there on.
+TEST_F(RunTest, TheTargetFieldRestsDuringARunAndTheGaugeMeasuresTheFillsFolder)
 {
     makeSources(4);
+    TmpfsMount stick(target / "stick", 1024);
+    SKIP_UNLESS_MOUNTED(stick.failure());
     TempDir elsewhere;
-    struct Case {
-        const char* name;
-        std::string newText;
-        const char* minimum;
-        size_t copies;
-    } cases[] = {
-        {"another directory", elsewhere.path(), "0", 4},
-        // A volume without blocks measures 0: from the next pass on the target counts as full.
-        {"a text the gauge cannot measure", "/proc/kein-Pfad", "1", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        removeTree(target.path());
-        makeDirs(target.path());
-        g_ui->targetInput->value(target.path().c_str());
-        g_ui->minFreeInput->value(c.minimum);
-        rec.seen.clear();
-        rec.action = [&c](size_t call) {
-            if (call == 1)
-                g_ui->targetInput->value(c.newText.c_str());
-        };
-        pressStart();
-        ASSERT_EQ(5u, rec.seen.size());
-        expectCopiesOf(target, 1, c.copies);
-        for (size_t k = c.copies; k < 4; ++k)
-            EXPECT_EQ("Zielmedium voll.", rec.seen[k + 1].status) << "pass " << k;
-        EXPECT_TRUE(listDir(elsewhere.path()).empty()) << "copies go where the fill began";
-        expectAtRest("Fertig!");
+    TmpfsMount full(elsewhere / "voll", 64);
+    SKIP_UNLESS_MOUNTED(full.failure());
+    if (FILE* filler = fopen((elsewhere / "voll/alles.bin").c_str(), "wb")) {
+        std::string block(4096, 'v');
+        while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
+        }
+        fclose(filler);
     }
+    ASSERT_EQ(0, volumePercent(elsewhere / "voll")) << "the other stick must be full";
+    g_ui->targetInput->value((target / "stick").c_str());
+    g_ui->minFreeInput->value("20");
+    g_dirChooser = countingChooser;
+    g_chooserOpened = 0;
+    std::string fullText = elsewhere / "voll";
+    size_t activeSeen = 0;
+    rec.action = [&](size_t call) {
+        activeSeen += g_ui->targetInput->active() + g_ui->chooseTargetButton->active();
+        if (call == 1) {
+            g_ui->targetInput->value(fullText.c_str());
+            queueClickOn(g_ui->chooseTargetButton);
+        }
+    };
+    pressStart();
+
+    ASSERT_EQ(5u, rec.seen.size());
+    EXPECT_EQ(0u, activeSeen) << "the field or \"...\" looked usable during the run";
+    EXPECT_EQ(0, g_chooserOpened) << "a click on \"...\" during the run opened the chooser";
+    for (size_t c = 1; c < rec.seen.size(); ++c)
+        EXPECT_TRUE(isCopyingStatus(rec.seen[c].status)) << "call " << c << ": " << rec.seen[c].status;
+    EXPECT_EQ(4u, listDir(target / "stick").size()) << "copies go where the fill began";
+    EXPECT_EQ(std::vector<std::string>{"alles.bin"}, listDir(elsewhere / "voll"));
+    expectAtRest("Fertig!");
+    EXPECT_TRUE(g_ui->targetInput->active() && g_ui->chooseTargetButton->active())
+        << "at rest the target can be chosen again";
+    queueClickOn(g_ui->chooseTargetButton);
+    Fl::wait(0.02);
+    EXPECT_EQ(1, g_chooserOpened) << "the same click at rest opens the chooser";
 }
 
 // The window's close box during a run aborts the run: the pass that saw it
