@@ -2,6 +2,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "path_buffer.h"
 #include "filler_ui.h"
 #include "run_control.h"
 #include "scan_source.h"
@@ -467,6 +468,41 @@ TEST_F(RunTest, TheTargetFieldRestsDuringARunAndTheGaugeMeasuresTheFillsFolder)
     queueClickOn(g_ui->chooseTargetButton);
     Fl::wait(0.02);
     EXPECT_EQ(1, g_chooserOpened) << "the same click at rest opens the chooser";
+}
+
+// The chooser of "zufügen", handing out one folder.
+std::string g_chosenSource;
+
+char* choosingChooser(const char*, const char*, int)
+{
+    static char chosen[kPathBufferSize];
+    copyPath(chosen, g_chosenSource.c_str());
+    return chosen;
+}
+
+// On Linux a backslash is a letter of a name: a folder "AC\DC" added with
+// "zufügen" is that folder, and a target "Ziel\Stick" that one, not
+// "AC/DC" or "Ziel/Stick".
+TEST_F(RunTest, AFolderWithABackslashInItsNameWorksAsSourceAndTarget)
+{
+    writeFile(source / "AC\\DC/Highway.mp3", "highway");
+    writeFile(source / "AC\\DC/Live/Thunder.mp3", "thunder");
+    makeDirs(source / "AC/DC");
+    makeDirs(target / "Ziel\\Stick");
+    makeDirs(target / "Ziel/Stick");
+    g_chosenSource = source / "AC\\DC/";
+    g_dirChooser = choosingChooser;
+    g_ui->addSourceButton->do_callback();
+    ASSERT_EQ(1, g_ui->sourceBrowser->size());
+    EXPECT_EQ(source / "AC\\DC", g_ui->sourceBrowser->text(1));
+    g_ui->targetInput->value((target / "Ziel\\Stick").c_str());
+    g_ui->numberCheck->value(0);
+    pressStart();
+
+    expectAtRest("Fertig!");
+    EXPECT_EQ((std::vector<std::string>{"Highway.mp3", "Thunder.mp3"}), listDir(target / "Ziel\\Stick"));
+    EXPECT_EQ("thunder", readFile(target / "Ziel\\Stick/Thunder.mp3"));
+    EXPECT_TRUE(listDir(target / "Ziel/Stick").empty());
 }
 
 // The window's close box during a run aborts the run: the pass that saw it
