@@ -28,24 +28,42 @@ void FillerUi::onStartAbort(Fl_Widget* button, void*)
 }
 
 // A second press of "Abbruch" that came while the run was ending (the list
-// draining, the folder being flushed) waits in the queue; at rest it would
-// read "nochmal" and start a run nobody asked for. The queued events are
-// handled with the button inactive, which takes no press, and only then
-// does it take presses again.
+// draining, the folder being flushed) waits in the queue, or is still held
+// down; at rest it would read "nochmal" and start a run nobody asked for.
+// So the press held across the end is let go without its callback, the
+// queued events are handled with the button inactive, which takes no
+// press, and the button stays so for kStartRestSeconds and until no mouse
+// button is down: a press that began before then starts nothing.
 void FillerUi::runInWindow(WindowFillView& view)
 {
+    Fl::remove_timeout(cbStartRestOver, this);
+    startButton->activate();
     closeRequested = false;
     runFill(view);
-    bool hadFocus = Fl::focus() == startButton;
+    startHadFocus = Fl::focus() == startButton;
+    if (Fl::pushed() == startButton) {
+        Fl::pushed(nullptr);
+        startButton->value(0);
+    }
     startButton->deactivate();
     Fl::check();
-    startButton->activate();
-    if (hadFocus)
-        startButton->take_focus();
+    Fl::add_timeout(kStartRestSeconds, cbStartRestOver, this);
     // The run is over and every copy whole: a window closed meanwhile goes,
     // and with the last window the program ends.
     if (closeRequested)
         window->hide();
+}
+
+void FillerUi::cbStartRestOver(void* data)
+{
+    FillerUi* ui = static_cast<FillerUi*>(data);
+    if (Fl::event_buttons() != 0) {
+        Fl::repeat_timeout(0.05, cbStartRestOver, data);
+        return;
+    }
+    ui->startButton->activate();
+    if (ui->startHadFocus)
+        ui->startButton->take_focus();
 }
 
 void FillerUi::onCloseWindow()

@@ -40,32 +40,39 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A click on a button of the shown window, sent through the X server as a
-// real click's two events and waited for: once this returns they wait in
-// the program's event queue, to be handled at the next service call.
-void queueClickOn(const Fl_Widget* button)
+// One event of the mouse's first button over a button of the shown window
+// (ButtonPress, ButtonRelease, or MotionNotify with the button held), sent
+// through the X server as a real one would be and waited for: once this
+// returns it waits in the program's event queue, to be handled at the next
+// service call.
+void queueButtonEvent(const Fl_Widget* button, int type)
 {
     Window xid = fl_xid(g_ui->window);
     ASSERT_NE(0u, xid) << "the window must be shown";
     const int x = button->x() + button->w() / 2, y = button->y() + button->h() / 2;
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent event = {};
-        event.xbutton.type = type;
-        event.xbutton.display = fl_display;
-        event.xbutton.window = xid;
-        event.xbutton.root = RootWindow(fl_display, fl_screen);
-        event.xbutton.time = CurrentTime;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.x_root = g_ui->window->x() + x;
-        event.xbutton.y_root = g_ui->window->y() + y;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
-        XSendEvent(fl_display, xid, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                   &event);
-    }
+    XEvent event = {};
+    event.xbutton.type = type;
+    event.xbutton.display = fl_display;
+    event.xbutton.window = xid;
+    event.xbutton.root = RootWindow(fl_display, fl_screen);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.x_root = g_ui->window->x() + x;
+    event.xbutton.y_root = g_ui->window->y() + y;
+    event.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    long mask = type == ButtonPress ? ButtonPressMask : type == ButtonRelease ? ButtonReleaseMask : Button1MotionMask;
+    XSendEvent(fl_display, xid, False, mask, &event);
     XSync(fl_display, False);
+}
+
+// A whole click: the button down and up again.
+void queueClickOn(const Fl_Widget* button)
+{
+    queueButtonEvent(button, ButtonPress);
+    queueButtonEvent(button, ButtonRelease);
 }
 
 void queueClickOnStart()
@@ -88,6 +95,14 @@ void queueCloseBox()
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(fl_display, xid, False, NoEventMask, &event);
     XSync(fl_display, False);
+}
+
+// Lets the main loop handle what comes for about seconds, timeouts included.
+void handleEventsFor(double seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until)
+        Fl::wait(0.01);
 }
 
 // The run's checks that showed the scan beginning: one per run started.
@@ -580,7 +595,8 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
     EXPECT_EQ(1u, runsStarted(rec.seen)) << "the queued press started another run";
     expectCopiesOf(target, 1, 2);
     expectAtRest("Fertig!");
-    EXPECT_TRUE(g_ui->startButton->active()) << "the button takes presses again";
+    handleEventsFor(kStartRestSeconds + 0.2);
+    EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
 
     // The same click queued at rest does start a run: it was a press that
     // counts, and it was dropped only because it came while the run ended.
@@ -591,6 +607,73 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
     EXPECT_EQ(2u, runsStarted(rec.seen)) << "a click at rest must start a run";
     EXPECT_EQ(4u, listDir(second.path()).size());
     expectAtRest("Fertig!");
+}
+
+// A press that crosses the end of a run: the button goes down while the run
+// ends (or in its last pass, or in the half second after it) and comes up
+// after it. None of them starts a run; a click once the rest is over does.
+class PressAtTheEnd : public WindowFillView {
+public:
+    using WindowFillView::WindowFillView;
+    bool pressAtEnd = false;
+    void showRunEnd(const FillOutcome& outcome) override
+    {
+        if (pressAtEnd)
+            queueButtonEvent(g_ui->startButton, ButtonPress);
+        WindowFillView::showRunEnd(outcome);
+    }
+};
+
+TEST_F(RunTest, APressThatCrossesTheEndOfARunStartsNothing)
+{
+    makeSources(4);
+    const double rest = kStartRestSeconds;
+    struct Case {
+        const char* name;
+        bool downAtEnd;     // the button goes down while the run ends
+        bool downInLastPass;
+        double downAfter;   // else: seconds after the end (-1: not after)
+        double movedAfter;  // a drag over the button (-1: none)
+        double upAfter;     // the button comes up
+        size_t runs;
+    } cases[] = {
+        {"down while the run ends, up at once after it", true, false, -1, -1, 0, 1},
+        {"down while the run ends, up after the rest", true, false, -1, -1, rest + 0.2, 1},
+        {"down in the last pass, up after the end", false, true, -1, -1, 0.1, 1},
+        {"down in the last pass, up after the rest", false, true, -1, -1, rest + 0.2, 1},
+        {"down within the rest, dragged, up after it", false, false, 0.1, rest + 0.1, rest + 0.2, 1},
+        {"a click once the rest is over starts a run", false, false, rest + 0.2, -1, rest + 0.25, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir into;
+        g_ui->targetInput->value(into.path().c_str());
+        rec.seen.clear();
+        rec.action = [&c](size_t call) {
+            if (call == 4 && c.downInLastPass)
+                queueButtonEvent(g_ui->startButton, ButtonPress);
+        };
+        PressAtTheEnd view(g_ui);
+        view.pressAtEnd = c.downAtEnd;
+        g_ui->runInWindow(view);
+        rec.action = nullptr;
+        struct Step {
+            double at;
+            int type;
+        } steps[] = {{c.downAfter, ButtonPress}, {c.movedAfter, MotionNotify}, {c.upAfter, ButtonRelease}};
+        double now = 0;
+        for (const Step& step : steps) {
+            if (step.at < 0)
+                continue;
+            handleEventsFor(step.at - now);
+            now = step.at;
+            queueButtonEvent(g_ui->startButton, step.type);
+        }
+        handleEventsFor(rest + 0.3);
+        EXPECT_EQ(c.runs, runsStarted(rec.seen));
+        expectAtRest("Fertig!");
+        EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
+    }
 }
 
 } // namespace
