@@ -210,8 +210,8 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     const char* slash = strrchr(sourcePath, '/');
     const char* fileName = slash ? slash + 1 : sourcePath;
     int32_t pass = fill->total - g_candidateCount;
-    // The gauge gets the field's text, not targetDir: after normalising,
-    // E:/ reads E: and would measure 0. While the field still names the
+    // The gauge gets the field's text as it reads now, not targetDir: the
+    // user may have changed it since the fill began. While the field still names the
     // target folder, its reading also weighs the file: one question to the
     // volume a pass (on exfat-fuse each one counts the free clusters anew).
     uint64_t room = kRoomUnknown;

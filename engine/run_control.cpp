@@ -38,9 +38,14 @@ void runFill(FillView& view)
     scan.view = &view;
     scan.target = targetIdentity(view);
     // The count of lines is read anew: a line may come or go while the scan breathes.
+    // Each line in the one spelling, as the fill reads it to tell a gone line
+    // ("\\?\T:\Musik" is scanned as "T:/Musik"); one too long to be
+    // listed gives nothing.
     for (int line = 1; line <= view.sourceLineCount() && !g_abortRequested; ++line) {
-        const char* dir = view.sourceLine(line);
-        scanSource(dir ? dir : "", &scan);
+        const char* text = view.sourceLine(line);
+        char dir[kPathBufferSize];
+        if (copyNormalized(dir, text ? text : "") == 0)
+            scanSource(dir, &scan);
     }
 
     FillOutcome outcome;

@@ -24,7 +24,10 @@ int platformSameFile(const FileId* a, const FileId* b);
 // Directory listing: bare names of every entry, "." and ".." possibly among them.
 struct PlatformDir;
 PlatformDir* platformOpenDir(const char* path);   // null when it can't be listed
-const char* platformReadDir(PlatformDir* dir);    // null at the end
+// The next name, null at the end. On Windows a name may be longer than a
+// path buffer (259 UTF-16 units are up to 777 bytes of UTF-8): it is still
+// handed out, so that the scan can count it as too long.
+const char* platformReadDir(PlatformDir* dir);
 int platformCloseDir(PlatformDir* dir);           // 0, or -1
 // What the entry name, just read from dir, names (links followed), like
 // the status of its full path would tell; fills id for a directory. One status
@@ -33,7 +36,8 @@ int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id);
 
 // Free and total allocation units (bytes on Windows) of the volume that holds
 // the target text's own folder, or the nearest existing parent of it. Returns
-// 0, or -1 when it can't be measured.
+// 0, or -1 with errno when it can't be measured (ENOENT for a drive letter
+// that maps to nothing).
 // unitBytes, where asked, gets the size of a unit, so that the fill can weigh
 // a file against the free units without asking the volume twice.
 int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits,
@@ -73,12 +77,13 @@ int platformFlushForRename(PlatformFile file);
 int platformFlushVolume(const char* dir);
 // Closes file; it is gone even when this reports an error. Returns 0, or -1 with errno.
 int platformClose(PlatformFile file);
-// Removes the file path. Returns 0, or -1 with errno.
+// Removes the file path, also a read-only one. Returns 0, or -1 with errno.
 int platformRemove(const char* path);
 // Puts the directory's entries (the names of new and renamed files) on the
 // medium. Returns 0, or -1 with errno.
 int platformFlushDirectory(const char* path);
-// Renames from to to, replacing an existing file to. Returns 0, or -1 with errno.
+// Renames from to to, replacing an existing file to. Returns 0, or -1 with
+// errno (EINVAL for a name the system refuses, such as a device's on Windows).
 int platformReplaceFile(const char* from, const char* to);
 
 // What keeps a fill on its own medium and among its own files.
@@ -89,6 +94,10 @@ int platformFreeBytes(const char* dir, uint64_t* bytes);
 int platformFolderOpens(const char* path);
 // 1 when path itself is a regular file (a link is not followed), else 0.
 int platformIsPlainFile(const char* path);
+// 1 when the two paths, in one folder of the target, name one entry as its
+// file system compares names: byte for byte on Linux, without regard to
+// case on Windows ("LIED.mp3" is "Lied.mp3"), else 0.
+int platformSameName(const char* a, const char* b);
 
 // How an errno from creating, writing or renaming a file is to be taken.
 enum FileFault {

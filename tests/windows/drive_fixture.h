@@ -18,6 +18,10 @@ int diskPercent(const char* root);
 // The helpers below take UTF-8 paths and make the W calls with them, so that
 // any name can be made and read back whatever the ANSI code page.
 std::wstring wide(const std::string& utf8);
+std::string utf8(const std::wstring& text);
+// An absolute path "T:/..." in the "\\?\T:\..." form, in which Windows takes
+// every name as it is; the helpers below use it.
+std::wstring longPath(const std::string& utf8);
 // Writes content to path in binary, creating missing parent directories.
 void writeFile(const std::string& path, const std::string& content);
 // The whole content of path; fails the current test if it can't be read.

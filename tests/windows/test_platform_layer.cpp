@@ -259,16 +259,24 @@ TEST(PlatformLayer, StartUpTurnsTheCriticalErrorDialogsOff)
     EXPECT_EQ(dialogsOff, after & dialogsOff);
 }
 
-// Only a file on a disk is read: a device name opens no copy.
+// Only a file on a disk is read: a device opens no copy. A file that has
+// a device's name is a file like any other.
 TEST_F(DriveT, OpenReadTakesOnlyFilesOnADisk)
 {
     makeDirs("T:/Musik");
     PlatformFile file;
     int64_t size = -1;
     errno = 0;
-    EXPECT_EQ(-1, platformOpenRead("NUL", &file, &size));
+    EXPECT_EQ(-1, platformOpenRead("//./NUL", &file, &size));
     EXPECT_EQ(ENODEV, errno) << "the null device";
     EXPECT_EQ(-1, platformOpenRead("T:/Musik", &file, &size)) << "a folder";
+    errno = 0;
+    EXPECT_EQ(-1, platformOpenRead("T:/Musik/NUL", &file, &size));
+    EXPECT_EQ(ENOENT, errno) << "no file of that name: not the device either";
+    writeFile("T:/Musik/NUL", "Datei");
+    ASSERT_EQ(0, platformOpenRead("T:/Musik/NUL", &file, &size));
+    EXPECT_EQ(5, size);
+    EXPECT_EQ(0, platformClose(file));
 }
 
 TEST_F(DriveT, FreeBytesAreThoseOfTheFoldersDrive)
