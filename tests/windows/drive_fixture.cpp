@@ -188,6 +188,21 @@ void writeFiller(const std::string& path, uint64_t size)
     ASSERT_TRUE(ok) << "can't fill " << path << " with " << size << " bytes";
 }
 
+CurrentDirectory::CurrentDirectory()
+{
+    GetCurrentDirectoryW(MAX_PATH, saved_);
+}
+
+CurrentDirectory::~CurrentDirectory()
+{
+    SetCurrentDirectoryW(saved_);
+}
+
+bool CurrentDirectory::enter(const char* dir)
+{
+    return SetCurrentDirectoryW(wide(dir).c_str()) != 0;
+}
+
 void DriveT::SetUp()
 {
     // The script passes the tmpfs's size as statvfs saw it on Linux, so that a

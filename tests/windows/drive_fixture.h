@@ -52,6 +52,18 @@ private:
     std::thread release_;
 };
 
+// Puts the current directory back when a test is done with it.
+class CurrentDirectory {
+public:
+    CurrentDirectory();
+    ~CurrentDirectory();
+    // Makes dir the current directory (and its drive the current drive).
+    bool enter(const char* dir);
+
+private:
+    wchar_t saved_[260];
+};
+
 // Every test on T: starts on an empty drive and leaves one: the script maps
 // a fresh tmpfs, and each test removes what it made.
 class DriveT : public ::testing::Test {

@@ -173,12 +173,15 @@ TEST_P(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
     FAIL() << "no seed below 100 picks the large file first";
 }
 
-// A temporary file of ours left by a killed run goes at the next fill; a
-// dot-file of the user's and one of ours in a sub-folder stay.
+// A temporary file of ours left by a killed run goes at the next fill, also
+// a read-only one; a dot-file of the user's and one of ours in a sub-folder stay.
 TEST_P(DriveFill, ALeftOverTemporaryFileGoesAndTheUsersDotFilesStay)
 {
     makeSources(2, 1000);
     writeFile(target + "/.kalvorin-Ab3dE9xZ", "halb");
+    writeFile(target + "/.kalvorin-N0chDa12", "schreibgeschützt");
+    ASSERT_TRUE(SetFileAttributesW(longPath(target + "/.kalvorin-N0chDa12").c_str(),
+                                   FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     writeFile(target + "/.kalvorin-kurz", "meins");
     writeFile(target + "/.eigenes", "meins");
     writeFile(target + "/Sub/.kalvorin-Ab3dE9xZ", "tiefer");

@@ -6,20 +6,10 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 enum { kMiB = 1024 * 1024 };
-
-// Puts the current directory back when a test is done with it.
-class CurrentDirectory {
-public:
-    CurrentDirectory() { GetCurrentDirectoryW(MAX_PATH, saved_); }
-    ~CurrentDirectory() { SetCurrentDirectoryW(saved_); }
-    bool enter(const char* dir) { return SetCurrentDirectoryW(wide(dir).c_str()) != 0; }
-
-private:
-    wchar_t saved_[MAX_PATH];
-};
 
 // Free and total bytes of the volume at root, from GetDiskFreeSpaceA.
 static bool diskBytes(const char* root, uint64_t* freeBytes, uint64_t* totalBytes)
@@ -104,15 +94,38 @@ TEST_F(DriveT, RelativeTextsMeasureTheVolumeTheyLeadTo)
     EXPECT_NE(totalT, totalUnits) << "the start drive must not be T:";
 }
 
-TEST(DriveGauge, TextsThatLeadToNoFolderMeasureZero)
+// A drive letter that maps to nothing (a pulled stick) can't be measured,
+// and says why: the fill ends with that reason instead of taking the
+// drive for a full one.
+TEST(DriveGauge, TextsThatLeadToNoFolderCantBeMeasuredAndSayWhy)
 {
     uint64_t freeUnits, totalUnits;
     ASSERT_FALSE(diskClusters("Q:\\", &freeUnits, &totalUnits)) << "Q: must not be mapped";
     EXPECT_EQ(0, freePercent("Q:/Musik"));
-    const char* texts[] = {"Q:/Musik", "Q:\\Musik", "Q:Musik", "Q:", "\\\\?\\Q:\\Musik", "",
-                           "\\\\kalvorin\\fehlt\\Ziel", "\\\\kalvorin", "\xff\xfe:/Musik"};
-    for (const char* text : texts)
-        EXPECT_EQ(-1, platformVolumeUnits(text, &freeUnits, &totalUnits)) << text;
+    struct Case {
+        const char* text;
+        int err;
+    } cases[] = {
+        {"Q:/Musik", ENOENT},
+        {"Q:\\Musik", ENOENT},
+        {"Q:Musik", ENOENT},
+        {"Q:", ENOENT},
+        {"Q:/", ENOENT},
+        {"\\\\?\\Q:\\Musik", ENOENT},
+        {"", ENOENT},
+        {"\\\\kalvorin\\fehlt\\Ziel", ENOENT},
+        {"\\\\kalvorin", ENOENT},
+        {"\xff\xfe:/Musik", EINVAL},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(-1, platformVolumeUnits(c.text, &freeUnits, &totalUnits)) << c.text;
+        EXPECT_EQ(c.err, errno) << c.text;
+        uint64_t bytes;
+        errno = 0;
+        EXPECT_EQ(-1, platformFreeBytes(c.text, &bytes)) << c.text;
+        EXPECT_EQ(c.err, errno) << c.text;
+    }
 }
 
 // U: holds a second tmpfs mounted in its folder "Eingehängt": a target in
@@ -149,11 +162,20 @@ TEST(DriveGauge, AVolumeMountedInAFolderMeasuresItself)
     EXPECT_EQ(outerBefore, freePercent("U:/"));
     EXPECT_NEAR(innerBefore - 50, innerAfter, 1) << "from " << innerBefore << "%";
     {
-        // With U:'s current directory in the mounted folder, "U:neu" is in it too.
+        // With U:'s current directory in the mounted folder, "U:neu" is in it
+        // too; the drive root in any spelling is still U:'s own.
         CurrentDirectory cwd;
         ASSERT_TRUE(cwd.enter("U:\\Eingehängt"));
-        uint64_t freeUnits = 0, totalUnits = 0;
-        ASSERT_EQ(0, platformVolumeUnits("U:neu", &freeUnits, &totalUnits));
-        EXPECT_EQ(innerBytes, totalUnits);
+        struct Case {
+            const char* text;
+            const char* outerOrInner;
+        } cases[] = {
+            {"U:neu", inner}, {"U:", outer}, {"U:\\", outer}, {"U:/", outer}, {"\\\\?\\U:", outer},
+        };
+        for (const Case& c : cases) {
+            uint64_t freeUnits = 0, totalUnits = 0;
+            ASSERT_EQ(0, platformVolumeUnits(c.text, &freeUnits, &totalUnits)) << c.text;
+            EXPECT_EQ(strtoull(c.outerOrInner, nullptr, 10), totalUnits) << c.text;
+        }
     }
 }

@@ -134,6 +134,12 @@ TEST_F(DriveT, CreateNewIsExclusiveAndWritesBytesUnchanged)
     EXPECT_EQ(ENOENT, errno);
     EXPECT_EQ(0, platformRemove("T:/neu.bin"));
     EXPECT_FALSE(pathExists("T:/neu.bin"));
+
+    // unlink() removes a read-only file; so does the layer.
+    writeFile("T:/.nur-lesen", "x");
+    ASSERT_TRUE(SetFileAttributesW(longPath("T:/.nur-lesen").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(0, platformRemove("T:/.nur-lesen"));
+    EXPECT_FALSE(pathExists("T:/.nur-lesen"));
 }
 
 TEST_F(DriveT, ReplaceFileReplacesAnExistingFile)
