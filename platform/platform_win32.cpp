@@ -193,8 +193,8 @@ static int appendComponents(wchar_t* out, size_t root, size_t* length, const wch
 
 // The folder a relative path starts from, in its long form: T's current
 // folder for "T:Ziel", the root of the current folder's drive for "\Ziel",
-// the current folder for "Ziel". *root and *length are as for
-// startFromRoot. Returns the path's own part, or null with errno.
+// the current folder for "Ziel". *root gets the length of its root part,
+// *length that of out. Returns the path's own part, or null with errno.
 static const wchar_t* startFromCurrent(const wchar_t* path, wchar_t* out, size_t* root,
                                        size_t* length)
 {
