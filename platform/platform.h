@@ -53,7 +53,8 @@ struct PlatformFile {
 // what the open file held. Returns 0, or -1 with errno.
 int platformOpenRead(const char* path, PlatformFile* file, int64_t* size);
 // Creates path for writing, only if nothing of that name exists. Returns 0,
-// or -1 with errno (EEXIST when the name is taken).
+// or -1 with errno (EEXIST when the name is taken, EINVAL for a name the
+// system refuses, such as a device's on Windows).
 int platformCreateNew(const char* path, PlatformFile* file);
 // Reads up to size bytes. Returns how many, 0 at the end, or -1 with errno.
 int64_t platformRead(PlatformFile file, void* buffer, size_t size);

@@ -529,11 +529,15 @@ static bool isDeviceName(const char* name)
 
 // CREATE_NEW is the exclusive create. A dot-name, hidden by convention on
 // Linux, gets the hidden attribute: a temporary file that can't be removed
-// stays out of sight.
+// stays out of sight. A device's name is refused (EINVAL) as a bad name.
 int platformCreateNew(const char* path, PlatformFile* file)
 {
     SystemPath wide;
     file->handle = (intptr_t)INVALID_HANDLE_VALUE;
+    if (isDeviceName(baseName(path))) {
+        errno = EINVAL;
+        return -1;
+    }
     if (systemPath(path, wide) != 0)
         return -1;
     DWORD attributes = baseName(path)[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;

@@ -176,6 +176,34 @@ TEST_F(DriveT, ReplaceFileFailuresCarryTheirErrno)
     }
 }
 
+// Through the long form Windows would make files of these names, which
+// hardly a program could open again: the layer refuses them as bad names.
+TEST_F(DriveT, DeviceNamesAreRefusedAsNewNames)
+{
+    writeFile("T:/Ziel/.tmp", "x");
+    const char* names[] = {"CON", "nul", "NUL.mp3", "Aux.tar.gz", "aux .mp3", "COM1.txt",
+                           "com9", "LPT1", "lpt³.mp3", "PRN.wav"};
+    for (const char* name : names) {
+        std::string path = std::string("T:/Ziel/") + name;
+        PlatformFile file;
+        errno = 0;
+        EXPECT_EQ(-1, platformCreateNew(path.c_str(), &file)) << name;
+        EXPECT_EQ(EINVAL, errno) << name;
+        errno = 0;
+        EXPECT_EQ(-1, platformReplaceFile("T:/Ziel/.tmp", path.c_str())) << name;
+        EXPECT_EQ(EINVAL, errno) << name;
+    }
+    EXPECT_EQ(std::vector<std::string>{".tmp"}, listDir("T:/Ziel"));
+    // Names that only begin like a device's are names like any other.
+    for (const char* name : {"CONSOLE.mp3", "NULL", "COM10.txt", "LPT.mp3", "Nul-Acht.mp3"}) {
+        std::string path = std::string("T:/Ziel/") + name;
+        PlatformFile file;
+        ASSERT_EQ(0, platformCreateNew(path.c_str(), &file)) << name;
+        EXPECT_EQ(0, platformClose(file));
+        EXPECT_TRUE(pathExists(path)) << name;
+    }
+}
+
 TEST(PlatformFileFault, SortsWithoutEdquot)
 {
     struct Case {
