@@ -1,4 +1,4 @@
-// normalize_path.cpp: backslashes to slashes, one trailing slash off.
+// normalize_path.cpp: backslashes to slashes (on Windows), one trailing slash off.
 #include "normalize_path.h"
 
 #include "path_buffer.h"
@@ -25,13 +25,14 @@ static bool isDriveRoot(const char* path)
 #endif
 
 // A lone "/" is the root and stays: cut, it would be an empty line that
-// names nothing.
+// names nothing. On Linux a '\' is a letter of a name like any other
+// ("AC\DC"): only Windows writes it between the parts of a path.
 void normalizePath(char* path)
 {
+#ifdef _WIN32
     for (char* p = path; *p; ++p)
         if (*p == '\\')
             *p = '/';
-#ifdef _WIN32
     dropLongPrefix(path);
     if (isDriveRoot(path)) {
         // The buffer is a path buffer: "T:/" fits where "T:" stood.

@@ -266,15 +266,19 @@ static int systemPath(const char* path, wchar_t* out, size_t* root = nullptr)
     return 0;
 }
 
-// What an open file or folder is, and who: one call for both.
+// What an open file or folder is, and who: one call for both. A file
+// system that gives no index would make everything the same: known stays 0
+// there.
 static int kindOfHandle(HANDLE handle, FileId* id)
 {
     BY_HANDLE_FILE_INFORMATION info;
+    id->volume = 0;
+    id->index = 0;
+    id->known = 0;
     if (!GetFileInformationByHandle(handle, &info))
         return kPathOther;
     id->volume = info.dwVolumeSerialNumber;
     id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
-    // A file system that gives no index would make everything the same.
     id->known = id->index != 0;
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? kPathDirectory : kPathRegular;
 }
@@ -337,19 +341,15 @@ static int appendName(wchar_t* path, size_t* length, const wchar_t* name)
     return 0;
 }
 
-// "T:" lists the root of T, matching the "T:/name" paths formed from it.
-PlatformDir* platformOpenDir(const char* path)
+// Starts the search of pattern for dir, whose path is set. A drive root
+// holds no "." or "..": when empty, the search finds nothing at all, which
+// is an empty listing and not a failure. Null when it can't be listed.
+static PlatformDir* startListing(PlatformDir* dir)
 {
-    PlatformDir* dir = new (std::nothrow) PlatformDir;
-    if (!dir)
-        return nullptr;
     SystemPath pattern;
-    size_t length = 0;
-    if (systemPath(path, dir->path) == 0) {
-        dir->pathLength = length = wcslen(dir->path);
-        wcscpy(pattern, dir->path);
-    }
-    if (length == 0 || appendName(pattern, &length, L"*") != 0) {
+    size_t length = dir->pathLength;
+    wcscpy(pattern, dir->path);
+    if (appendName(pattern, &length, L"*") != 0) {
         delete dir;
         return nullptr;
     }
@@ -357,8 +357,6 @@ PlatformDir* platformOpenDir(const char* path)
     dir->pending = dir->find != INVALID_HANDLE_VALUE;
     if (dir->pending)
         return dir;
-    // A drive root holds no "." or "..": when empty, the search finds nothing
-    // at all, which is an empty listing and not a failure.
     DWORD error = GetLastError();
     DWORD attributes = GetFileAttributesW(dir->path);
     if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES
@@ -366,6 +364,20 @@ PlatformDir* platformOpenDir(const char* path)
         return dir;
     delete dir;
     return nullptr;
+}
+
+// "T:" lists the root of T, matching the "T:/name" paths formed from it.
+PlatformDir* platformOpenDir(const char* path)
+{
+    PlatformDir* dir = new (std::nothrow) PlatformDir;
+    if (!dir)
+        return nullptr;
+    if (systemPath(path, dir->path) != 0) {
+        delete dir;
+        return nullptr;
+    }
+    dir->pathLength = wcslen(dir->path);
+    return startListing(dir);
 }
 
 // Every name is handed out, also one too long for a path buffer in UTF-8:
@@ -416,46 +428,209 @@ int platformCloseDir(PlatformDir* dir)
     return closed ? 0 : -1;
 }
 
-// The volume that holds the target folder, or the nearest existing parent of
-// it, in bytes: free to this user, and in all. A text that leads to no
-// existing folder (an unmapped drive, an unknown server) can't be measured:
-// errno then says why the root could not be read (ENOENT, EIO for a reader
-// without a card).
-int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits,
+// A held folder: its handle, opened without FILE_SHARE_DELETE, so that
+// nobody renames, moves or removes the folder while the fill holds it, and
+// its final path (links and junctions resolved, in "\\?\" form), from which
+// every name in it is formed: while the handle is held that path leads to
+// the held folder and nowhere else.
+enum { kWideFolderSize = 2 * kPathBufferSize, kWideInSize = kWideFolderSize + kPathBufferSize };
+struct HeldFolder {
+    HANDLE handle;
+    wchar_t path[kWideFolderSize];  // ends in '\' only at a root ("\\?\T:\")
+};
+
+static HeldFolder* heldFolder(PlatformFolder folder)
+{
+    return reinterpret_cast<HeldFolder*>(folder.handle);
+}
+
+// True when path opens the very file or folder that handle holds.
+static bool leadsTo(const wchar_t* path, HANDLE handle)
+{
+    FileId held, there;
+    kindOfHandle(handle, &held);
+    HANDLE other = openForAttributes(path);
+    if (other == INVALID_HANDLE_VALUE)
+        return false;
+    kindOfHandle(other, &there);
+    CloseHandle(other);
+    return platformSameFile(&held, &there) != 0;
+}
+
+// The final path of the open folder into path (kWideFolderSize units).
+// Wine gives "\\?\T:\Ziel" for a folder "Ziel." (it drops the trailing dots
+// and spaces that Windows keeps): a final path that does not lead to the
+// folder itself gives way to the long path the folder was opened by.
+// Returns 0, or an errno.
+static int finalPathOf(HANDLE handle, const wchar_t* opened, wchar_t* path)
+{
+    DWORD length = GetFinalPathNameByHandleW(handle, path, kWideFolderSize,
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0)
+        return errnoFromWin32(GetLastError());
+    if (length >= kWideFolderSize)
+        return ENAMETOOLONG;
+    if (wcscmp(path, opened) == 0 || leadsTo(path, handle))
+        return 0;
+    if (wcslen(opened) >= kWideFolderSize)
+        return ENAMETOOLONG;
+    wcscpy(path, opened);
+    return 0;
+}
+
+// Opens the folder wide names and takes its final path. Returns 0, or -1
+// with errno (ENOTDIR for a file).
+static int openFolderW(const wchar_t* wide, PlatformFolder* folder)
+{
+    HANDLE handle = CreateFileW(wide, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    int err = !GetFileInformationByHandle(handle, &info)              ? errnoFromWin32(GetLastError())
+        : !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)          ? ENOTDIR
+                                                                      : 0;
+    HeldFolder* held = err == 0 ? new (std::nothrow) HeldFolder : nullptr;
+    if (err == 0 && !held)
+        err = ENOMEM;
+    if (err == 0)
+        err = finalPathOf(handle, wide, held->path);
+    if (err != 0) {
+        delete held;
+        CloseHandle(handle);
+        errno = err;
+        return -1;
+    }
+    held->handle = handle;
+    folder->handle = (intptr_t)held;
+    return 0;
+}
+
+// Opened by its long form, as every path: "T:" is the root of T:, and
+// "//?/T:/Ziel" is "\\?\T:\Ziel".
+int platformOpenFolder(const char* path, PlatformFolder* folder)
+{
+    SystemPath wide;
+    if (systemPath(path, wide) != 0)
+        return -1;
+    return openFolderW(wide, folder);
+}
+
+// The length of the root of a final path, its '\' included: "\\?\T:\" or
+// "\\?\UNC\server\share\" (a share's own root has no '\' after it: then the
+// whole path and one more); 0 for a form it does not know.
+static size_t finalRootLength(const wchar_t* path)
+{
+    if (wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
+        const wchar_t* server = wcschr(path + 8, L'\\');
+        const wchar_t* share = server ? wcschr(server + 1, L'\\') : nullptr;
+        return share ? (size_t)(share - path) + 1 : wcslen(path) + 1;
+    }
+    if (wcsncmp(path, L"\\\\?\\", 4) == 0 && path[4] && path[5] == L':' && path[6] == L'\\')
+        return 7;
+    return 0;
+}
+
+// The final path has no links left in it: its parent is the path without
+// its last part.
+int platformOpenParent(PlatformFolder folder, PlatformFolder* parent)
+{
+    wchar_t path[kWideFolderSize];
+    wcscpy(path, heldFolder(folder)->path);
+    size_t root = finalRootLength(path);
+    if (root == 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (wcslen(path) > root) {
+        wchar_t* slash = wcsrchr(path, L'\\');
+        slash[(size_t)(slash - path) + 1 == root ? 1 : 0] = L'\0';
+    }
+    return openFolderW(path, parent);
+}
+
+int platformCloseFolder(PlatformFolder folder)
+{
+    HeldFolder* held = heldFolder(folder);
+    BOOL closed = CloseHandle(held->handle);
+    if (!closed)
+        setErrnoFromLastError();
+    delete held;
+    return closed ? 0 : -1;
+}
+
+int platformFolderId(PlatformFolder folder, FileId* id)
+{
+    kindOfHandle(heldFolder(folder)->handle, id);
+    return id->known ? 0 : -1;
+}
+
+// The folder's path and a name in it: "\\?\T:\Ziel\name". Returns 0, or -1
+// with errno.
+static int pathIn(PlatformFolder folder, const char* name, wchar_t* full)
+{
+    WidePath wideName;
+    if (widen(name, wideName) != 0)
+        return -1;
+    const wchar_t* path = heldFolder(folder)->path;
+    size_t length = wcslen(path);
+    const wchar_t* separator = length > 0 && path[length - 1] == L'\\' ? L"" : L"\\";
+    if (length + 1 + wcslen(wideName) >= kWideInSize) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    wcscpy(full, path);
+    wcscat(full, separator);
+    wcscat(full, wideName);
+    return 0;
+}
+
+// GetDiskFreeSpaceEx wants a folder with its trailing '\'; it measures the
+// volume mounted there, and what this user may still write (quotas count).
+int platformFolderUnits(PlatformFolder folder, uint64_t* freeUnits, uint64_t* totalUnits,
                         uint64_t* unitBytes)
 {
-    SystemPath path;
-    size_t root = 0;
-    if (systemPath(targetText, path, &root) != 0)
+    wchar_t path[kWideInSize];
+    if (pathIn(folder, "", path) != 0)
         return -1;
-    size_t length = wcslen(path);
-    for (;;) {
-        bool atRoot = length <= root;
-        // GetDiskFreeSpaceEx takes a folder with its trailing '\'.
-        if (path[length - 1] != L'\\' && appendName(path, &length, L"") != 0) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        ULARGE_INTEGER available, total;
-        if (GetDiskFreeSpaceExW(path, &available, &total, nullptr)) {
-            *freeUnits = available.QuadPart;
-            *totalUnits = total.QuadPart;
-            if (unitBytes)
-                *unitBytes = 1;
-            return 0;
-        }
-        if (atRoot) {
-            setErrnoFromLastError();
-            return -1;
-        }
-        // "\\?\T:\Ziel\Neu\" becomes "\\?\T:\Ziel".
-        path[--length] = L'\0';
-        while (length > root && path[length - 1] != L'\\')
-            --length;
-        if (length > root)
-            --length;
-        path[length] = L'\0';
+    ULARGE_INTEGER available, total;
+    if (!GetDiskFreeSpaceExW(path, &available, &total, nullptr)) {
+        setErrnoFromLastError();
+        return -1;
     }
+    *freeUnits = available.QuadPart;
+    *totalUnits = total.QuadPart;
+    *unitBytes = 1;
+    return 0;
+}
+
+// A reparse point is a link or a junction, not a file or folder of its own.
+int platformEntryKind(PlatformFolder folder, const char* name)
+{
+    wchar_t path[kWideInSize];
+    if (pathIn(folder, name, path) != 0)
+        return kPathMissing;
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return kPathMissing;
+    if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+        return kPathOther;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? kPathDirectory : kPathRegular;
+}
+
+// The listing's own path, for the status of its entries, is the final path.
+PlatformDir* platformListFolder(PlatformFolder folder)
+{
+    static_assert((int)kWideFolderSize <= (int)kSystemPathSize, "a final path fits a listing's path");
+    PlatformDir* dir = new (std::nothrow) PlatformDir;
+    if (!dir)
+        return nullptr;
+    wcscpy(dir->path, heldFolder(folder)->path);
+    dir->pathLength = wcslen(dir->path);
+    return startListing(dir);
 }
 
 // Every step of a copy goes through Win32 itself, so that its errors are
@@ -527,20 +702,21 @@ static bool isDeviceName(const char* name)
         || (stem == 5 && number[0] == 0xC2 && (number[1] == 0xB9 || number[1] == 0xB2 || number[1] == 0xB3));
 }
 
-// CREATE_NEW is the exclusive create. A dot-name, hidden by convention on
-// Linux, gets the hidden attribute: a temporary file that can't be removed
-// stays out of sight. A device's name is refused (EINVAL) as a bad name.
-int platformCreateNew(const char* path, PlatformFile* file)
+// CREATE_NEW is the exclusive create; a link of that name makes it fail
+// too. A dot-name, hidden by convention on Linux, gets the hidden attribute:
+// a temporary file that can't be removed stays out of sight. A device's
+// name is refused (EINVAL) as a bad name.
+int platformCreateIn(PlatformFolder folder, const char* name, PlatformFile* file)
 {
-    SystemPath wide;
+    wchar_t wide[kWideInSize];
     file->handle = (intptr_t)INVALID_HANDLE_VALUE;
-    if (isDeviceName(baseName(path))) {
+    if (isDeviceName(name)) {
         errno = EINVAL;
         return -1;
     }
-    if (systemPath(path, wide) != 0)
+    if (pathIn(folder, name, wide) != 0)
         return -1;
-    DWORD attributes = baseName(path)[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
+    DWORD attributes = name[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
     return fromHandle(CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   CREATE_NEW, attributes, nullptr),
                       file);
@@ -599,7 +775,7 @@ int platformFlushForRename(PlatformFile file)
     return platformFlushToMedium(file);
 }
 
-int platformFlushVolume(const char*)
+int platformFlushVolumeOf(PlatformFolder)
 {
     return 0;
 }
@@ -655,10 +831,10 @@ static BOOL deleteReadOnly(const wchar_t* path)
     return FALSE;
 }
 
-int platformRemove(const char* path)
+int platformRemoveIn(PlatformFolder folder, const char* name)
 {
-    SystemPath wide;
-    if (systemPath(path, wide) != 0)
+    wchar_t wide[kWideInSize];
+    if (pathIn(folder, name, wide) != 0)
         return -1;
     if (deleteRetrying(wide) || (GetLastError() == ERROR_ACCESS_DENIED && deleteReadOnly(wide)))
         return 0;
@@ -669,7 +845,7 @@ int platformRemove(const char* path)
 // A rename within one volume is not made durable by MOVEFILE_WRITE_THROUGH
 // (that waits only for a copy across volumes), and Windows has no flush of a
 // folder: the file was flushed before its rename, and that is what can be done.
-int platformFlushDirectory(const char*)
+int platformFlushFolder(PlatformFolder)
 {
     return 0;
 }
@@ -731,14 +907,14 @@ static void showUnderRealName(const char* to, const wchar_t* wideTo)
 
 // rename() does not replace an existing file on Windows; MoveFileEx does.
 // A device's name is refused (EINVAL) as a bad name.
-int platformReplaceFile(const char* from, const char* to)
+int platformReplaceIn(PlatformFolder folder, const char* from, const char* to)
 {
-    if (isDeviceName(baseName(to))) {
+    if (isDeviceName(to)) {
         errno = EINVAL;
         return -1;
     }
-    SystemPath wideFrom, wideTo;
-    if (systemPath(from, wideFrom) != 0 || systemPath(to, wideTo) != 0)
+    wchar_t wideFrom[kWideInSize], wideTo[kWideInSize];
+    if (pathIn(folder, from, wideFrom) != 0 || pathIn(folder, to, wideTo) != 0)
         return -1;
     if (moveRetrying(wideFrom, wideTo)
         || (GetLastError() == ERROR_ACCESS_DENIED && replaceReadOnly(wideFrom, wideTo))) {
@@ -747,41 +923,6 @@ int platformReplaceFile(const char* from, const char* to)
     }
     setErrnoFromLastError();
     return -1;
-}
-
-// The free bytes for this user, quotas counted, of the volume holding dir.
-int platformFreeBytes(const char* dir, uint64_t* bytes)
-{
-    uint64_t total;
-    return platformVolumeUnits(dir, bytes, &total);
-}
-
-int platformFolderOpens(const char* path)
-{
-    SystemPath wide;
-    if (systemPath(path, wide) != 0)
-        return -1;
-    DWORD attributes = GetFileAttributesW(wide);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        setErrnoFromLastError();
-        return -1;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        errno = ENOTDIR;
-        return -1;
-    }
-    return 0;
-}
-
-// A reparse point is a link or a junction, not a file of its own.
-int platformIsPlainFile(const char* path)
-{
-    SystemPath wide;
-    if (systemPath(path, wide) != 0)
-        return 0;
-    DWORD attributes = GetFileAttributesW(wide);
-    return attributes != INVALID_FILE_ATTRIBUTES
-        && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
 // NTFS, FAT and exFAT compare names without regard to case, by the

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -201,6 +202,18 @@ CurrentDirectory::~CurrentDirectory()
 bool CurrentDirectory::enter(const char* dir)
 {
     return SetCurrentDirectoryW(wide(dir).c_str()) != 0;
+}
+
+void Held::open(const char* path)
+{
+    held = platformOpenFolder(path, &folder) == 0;
+    EXPECT_TRUE(held) << "can't hold " << path << ": errno " << errno;
+}
+
+Held::~Held()
+{
+    if (held)
+        platformCloseFolder(folder);
 }
 
 void DriveT::SetUp()

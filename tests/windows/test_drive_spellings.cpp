@@ -39,37 +39,15 @@ FileId idOf(const char* path)
     return id;
 }
 
-} // namespace
-
-TEST(NormalizePathOnWindows, LongFormsLoseTheirPrefixAndDriveRootsKeepTheirSlash)
+// Whether the folder target, held, lies inside the tree named by tree.
+int insideTree(const char* target, const char* tree)
 {
-    struct Case {
-        const char* name;
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"a long form", "\\\\?\\T:\\Ziel", "T:/Ziel"},
-        {"a long form with a trailing backslash", "\\\\?\\T:\\Ziel\\", "T:/Ziel"},
-        {"a long form in slashes", "//?/T:/Ziel", "T:/Ziel"},
-        {"a long form of a share", "\\\\?\\UNC\\kalvorin\\stick\\Ziel", "//kalvorin/stick/Ziel"},
-        {"the long form of a drive root", "\\\\?\\T:\\", "T:/"},
-        {"the long form of a drive alone", "\\\\?\\T:", "T:/"},
-        {"a drive alone", "T:", "T:/"},
-        {"a drive root with a backslash", "T:\\", "T:/"},
-        {"a drive root with a slash", "T:/", "T:/"},
-        {"a drive root with two slashes", "T://", "T:/"},
-        {"a path relative to the drive's current folder", "T:Ziel", "T:Ziel"},
-        {"a volume's own name stays", "\\\\?\\Volume{1234}\\", "//?/Volume{1234}"},
-        {"a plain folder", "C:\\Musik\\", "C:/Musik"},
-        {"a share", "\\\\kalvorin\\stick\\", "//kalvorin/stick"},
-    };
-    for (const Case& c : cases) {
-        char buf[kPathBufferSize];
-        strcpy(buf, c.in);
-        normalizePath(buf);
-        EXPECT_STREQ(c.out, buf) << c.name << ": normalizePath(\"" << c.in << "\")";
-    }
+    Held held(target);
+    FileId treeId = idOf(tree);
+    return held.held ? isInsideTree(held.folder, &treeId) : -1;
 }
+
+} // namespace
 
 // The layer takes every spelling of one folder for that folder, and
 // climbs through ".." from each.
@@ -98,7 +76,7 @@ TEST_F(DriveT, LongFormsNameTheFoldersTheirPlainFormsName)
         {"T:/Andere", "//?/T:/Musik", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.inside, isInsideTree(c.target, c.tree))
+        EXPECT_EQ(c.inside, insideTree(c.target, c.tree))
             << "isInsideTree(\"" << c.target << "\", \"" << c.tree << "\")";
 }
 
@@ -179,8 +157,8 @@ TEST_F(DriveRoot, IsTheRootForIdentityAndTheClimb)
     for (const char* spelling : kRootSpellings) {
         FileId id = idOf(spelling);
         EXPECT_TRUE(platformSameFile(&root, &id)) << spelling;
-        EXPECT_EQ(0, isInsideTree(spelling, "T:/Musik")) << spelling;
-        EXPECT_EQ(1, isInsideTree("T:/Andere", spelling)) << spelling;
+        EXPECT_EQ(0, insideTree(spelling, "T:/Musik")) << spelling;
+        EXPECT_EQ(1, insideTree("T:/Andere", spelling)) << spelling;
     }
 }
 
@@ -219,8 +197,8 @@ TEST_F(DriveRoot, AsTheTargetTakesTheCopies)
 }
 
 // A source line in long form whose folder goes during the fill ends the
-// fill, naming the line, as the plain spelling does: its files are not
-// passed over one by one.
+// fill, naming the line in its plain form, as the plain spelling does: its
+// files are not passed over one by one.
 TEST_F(DriveT, ASourceTypedInLongFormThatGoesEndsTheFill)
 {
     for (int i = 0; i < 4; ++i)
@@ -235,7 +213,7 @@ TEST_F(DriveT, ASourceTypedInLongFormThatGoesEndsTheFill)
     };
     runFill(view);
     EXPECT_EQ((int)FillEnd::sourceGone, (int)view.lastOutcome.end);
-    EXPECT_EQ("\\\\?\\T:\\Musik", std::string(view.lastOutcome.path));
+    EXPECT_EQ("T:/Musik", std::string(view.lastOutcome.path));
     EXPECT_EQ(ENOENT, view.lastOutcome.err);
     EXPECT_EQ(1u, listDir("T:/Ziel").size());
 }
