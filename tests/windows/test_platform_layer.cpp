@@ -192,7 +192,10 @@ TEST_F(DriveT, DeviceNamesAreRefusedAsNewNames)
     for (const char* name : names) {
         PlatformFile file;
         errno = 0;
-        EXPECT_EQ(-1, platformCreateIn(ziel.folder, name, &file)) << name;
+        if (platformCreateIn(ziel.folder, name, &file) == 0) {
+            platformClose(file);
+            ADD_FAILURE() << name << " was created";
+        }
         EXPECT_EQ(EINVAL, errno) << name;
         errno = 0;
         EXPECT_EQ(-1, platformReplaceIn(ziel.folder, ".tmp", name)) << name;
