@@ -329,7 +329,7 @@ TEST_P(DriveFill, ATargetThatCanNotBeHadEndsTheRunBeforeTheScan)
     } cases[] = {
         {"a drive that maps to nothing", "Q:/Ziel", "Q:/Ziel", FillEnd::targetUnreachable},
         {"a file", target + "/lied.mp3", nullptr, FillEnd::targetUnreachable},
-        {"a read-only drive", "R:/", "R:", FillEnd::cannotCreate},
+        {"a read-only drive", "R:/", "R:/", FillEnd::cannotCreate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
