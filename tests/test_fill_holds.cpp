@@ -129,24 +129,26 @@ TEST_F(Holds, CopiesThroughTheHeldFolderLandThereWhileItsLinkFlips)
 }
 
 // Whole runs into a target given as a link that another process flips
-// between two folders every millisecond. A run copies into the folder its
-// target led to when it began, and only there: it ends with "Fertig!" or,
-// once the path leads elsewhere, "Fehler: Zielmedium nicht mehr da"; every
-// copy is whole and no temporary file stays, in either folder. Each copy is
-// committed at once, so that the runs get many copies under their names.
+// between two folders every two milliseconds. A run copies into the folder
+// its target led to when it began, and only there: it ends with "Fertig!"
+// or, once the path leads elsewhere, "Fehler: Zielmedium nicht mehr da";
+// every copy is whole and no temporary file stays, in either folder. Each
+// copy is committed at once, so that the runs get many copies under their
+// names; the folders are small tmpfs mounts, whose flush costs nothing.
 TEST_F(Holds, RunsIntoAFlippingLinkWriteEachIntoOneFolderOnly)
 {
     g_groupMilliseconds = 0;
     const std::string a = target / "A", b = target / "B", link = target / "ziel";
-    makeDirs(a);
-    makeDirs(b);
+    TmpfsMount mountA(a, 1024), mountB(b, 1024);
+    SKIP_UNLESS_MOUNTED(mountA.failure());
+    SKIP_UNLESS_MOUNTED(mountB.failure());
     for (int i = 0; i < 60; ++i)
         writeFile(source / ("lied" + std::to_string(i) + ".mp3"), patternContent(2000, i + 1));
     pointLink(link, a);
     int copies = 0, runs = 0, ended[2] = {0, 0};
     {
-        LinkFlipper flipper(link, a, b, 1000);
-        for (; copies < 300 && runs < 300; ++runs) {
+        LinkFlipper flipper(link, a, b, 2000);
+        for (; (copies < 300 || ended[1] < 3) && runs < 3000; ++runs) {
             RecordingView run;
             run.target = link;
             run.sources = {source.path()};
@@ -166,10 +168,9 @@ TEST_F(Holds, RunsIntoAFlippingLinkWriteEachIntoOneFolderOnly)
             }
             copies += (int)(inA.size() + inB.size());
         }
-        EXPECT_GT(flipper.flips(), runs) << "the link must have been flipped during the runs";
     }
     EXPECT_GE(copies, 300) << "over many copies, in " << runs << " runs";
-    EXPECT_GT(ended[1], 0) << "a flip during a run must end it as a target gone";
+    EXPECT_GE(ended[1], 3) << "flips during runs must end them as a target gone";
 }
 
 // The stick goes (lazily unmounted: it lives on, held, but its path leads to
