@@ -74,7 +74,7 @@ bool groupDue(const CopyGroup* group)
 bool groupHoldsDest(const CopyGroup* group, const char* dest)
 {
     for (int i = 0; i < group->count; ++i)
-        if (strcmp(group->copies[i].dest, dest) == 0)
+        if (platformSameName(group->copies[i].dest, dest))
             return true;
     return false;
 }

@@ -44,7 +44,8 @@ void addToGroup(CopyGroup* group, const char* temp, const char* dest);
 // g_groupMilliseconds, or nine times the last flush (up to kLongestGroupMs)
 // where that is longer.
 bool groupDue(const CopyGroup* group);
-// True when a pending copy is to get the name dest.
+// True when a pending copy is to get the name dest, names compared as the
+// target's file system does (on Windows without regard to case).
 bool groupHoldsDest(const CopyGroup* group, const char* dest);
 
 // What a commit did, copy by copy.

@@ -174,12 +174,15 @@ TEST_P(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
     FAIL() << "no seed below 100 picks the large file first";
 }
 
-// A temporary file of ours left by a killed run goes at the next fill; a
-// dot-file of the user's and one of ours in a sub-folder stay.
+// A temporary file of ours left by a killed run goes at the next fill, also
+// a read-only one; a dot-file of the user's and one of ours in a sub-folder stay.
 TEST_P(DriveFill, ALeftOverTemporaryFileGoesAndTheUsersDotFilesStay)
 {
     makeSources(2, 1000);
     writeFile(target + "/.kalvorin-Ab3dE9xZ", "halb");
+    writeFile(target + "/.kalvorin-N0chDa12", "schreibgeschützt");
+    ASSERT_TRUE(SetFileAttributesW(longPath(target + "/.kalvorin-N0chDa12").c_str(),
+                                   FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     writeFile(target + "/.kalvorin-kurz", "meins");
     writeFile(target + "/.eigenes", "meins");
     writeFile(target + "/Sub/.kalvorin-Ab3dE9xZ", "tiefer");
@@ -326,7 +329,7 @@ TEST_P(DriveFill, ATargetThatCanNotBeHadEndsTheRunBeforeTheScan)
     } cases[] = {
         {"a drive that maps to nothing", "Q:/Ziel", "Q:/Ziel", FillEnd::targetUnreachable},
         {"a file", target + "/lied.mp3", nullptr, FillEnd::targetUnreachable},
-        {"a read-only drive", "R:/", "R:", FillEnd::cannotCreate},
+        {"a read-only drive", "R:/", "R:/", FillEnd::cannotCreate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
