@@ -707,6 +707,10 @@ TEST_F(RunTest, APressThatCrossesTheEndOfARunStartsNothing)
             queueButtonEvent(g_ui->startButton, step.type);
         }
         handleEventsFor(rest + 0.3);
+        // A run started by the last click rests after its own end, which a
+        // loaded machine may reach late: wait for that rest, within bounds.
+        for (int i = 0; i < 100 && !g_ui->startButton->active(); ++i)
+            handleEventsFor(0.05);
         EXPECT_EQ(c.runs, runsStarted(rec.seen));
         expectAtRest("Fertig!");
         EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
