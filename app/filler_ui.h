@@ -34,6 +34,8 @@ public:
     // came meanwhile and waits for it (see putOffWhileChoosing).
     bool choosing = false;
     Fl_Widget* pressPutOff = nullptr;
+    // The start button had the focus when the last run ended.
+    bool startHadFocus = false;
 
     // Builds the whole window; does not show it.
     FillerUi();
@@ -44,13 +46,17 @@ public:
     // Starts a run, or during a run asks it to stop.
     void onStartAbort(Fl_Widget* button, void* data);
     // What a press of the start button at rest does: the whole run through
-    // view, then the presses queued while it ended are dropped, and a window
-    // closed during the run goes.
+    // view, then the presses that began before it ended, or within
+    // kStartRestSeconds after, are dropped, and a window closed during the
+    // run goes.
     void runInWindow(WindowFillView& view);
     // Escape or the window's close box: at rest the window goes (and with
     // it the program), as with FLTK's own callback; during a run it asks
     // for the abort and goes once the run is over.
     void onCloseWindow();
+    // SIGTERM, SIGHUP or SIGINT, read by the event loop: during a run as
+    // onCloseWindow, at rest the program ends by the signal.
+    void onEndSignal(int sig);
 
     // FLTK's chooser, once closed, handles the events queued behind the key
     // or click that closed it before its call returns (under Wine for up to
@@ -69,7 +75,12 @@ public:
     static void cbRemoveSource(Fl_Widget* button, void* data);
     static void cbStartAbort(Fl_Widget* button, void* data);
     static void cbCloseWindow(Fl_Widget* window, void* data);
+    // The rest after a run is over: the start button takes presses again.
+    static void cbStartRestOver(void* data);
 };
+
+// How long after a run the start button takes no press.
+const double kStartRestSeconds = 0.5;
 
 // The one FillerUi, set once at start-up; null before.
 extern FillerUi* g_ui;

@@ -1,4 +1,5 @@
 // main.cpp: start-up of mp3 Kalvorin; the event loop runs until the window closes.
+#include "end_signals.h"
 #include "filler_ui.h"
 
 #include <FL/Fl.H>
@@ -10,6 +11,7 @@
 int main()
 {
     FillerUi* ui = startUp();
+    catchEndSignals(ui);
 #ifdef _WIN32
     useResourceIcon();
 #endif

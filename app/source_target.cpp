@@ -34,12 +34,13 @@ const char* FillerUi::chooseDirectory(const char* title, const char* start)
     return chosen;
 }
 
-// A window closed meanwhile takes the press with it.
+// A window closed meanwhile takes the press with it, and a button made
+// inactive meanwhile takes none, as if it had been clicked now.
 void FillerUi::pressPutOffButton()
 {
     Fl_Widget* button = pressPutOff;
     pressPutOff = nullptr;
-    if (button && window->shown())
+    if (button && window->shown() && button->active_r())
         button->do_callback();
 }
 
