@@ -4,7 +4,6 @@
 # Included from the top-level CMakeLists.txt in the Windows build.
 
 set(WINDOWS_DIR ${CMAKE_CURRENT_LIST_DIR})
-target_include_directories(main PRIVATE ${WINDOWS_DIR})
 
 # FLTK's licence travels with the program FLTK is linked into. A tarball's
 # tree has it as COPYING; MSYS2 installs it under share/licenses.
