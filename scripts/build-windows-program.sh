@@ -35,19 +35,25 @@ jobs=$(nproc)
 toolchain=$root/cmake/mingw-w64.cmake
 fltk_args=()
 
-# FLTK: a tarball is unpacked once; a source tree is built in place of it.
+# FLTK: a tarball is unpacked once; a source tree is built from where it is.
+# Another source than last time starts FLTK's build afresh.
 if [ -f "$fltk" ] || [ -d "$fltk" ]; then
   fltk=$(cd "$(dirname "$fltk")" && pwd)/$(basename "$fltk")
+  stamp=$build/fltk-source.from
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$fltk" ]; then
+    rm -rf "$build/fltk-source" "$build/fltk-build"
+    echo "$fltk" >"$stamp"
+  fi
   fltk_source=$fltk
   if [ -f "$fltk" ]; then
     fltk_source=$build/fltk-source
-    stamp=$build/fltk-source.from
-    if [ "$(cat "$stamp" 2>/dev/null)" != "$fltk" ] || [ ! -f "$fltk_source/CMakeLists.txt" ]; then
+    if [ ! -d "$fltk_source" ]; then
+      # Unpacked beside it first: a stopped unpack leaves no half tree.
       echo "== unpacking FLTK from $fltk"
-      rm -rf "$fltk_source" "$build/fltk-build"
-      mkdir -p "$fltk_source"
-      tar -xzf "$fltk" -C "$fltk_source" --strip-components=1
-      echo "$fltk" >"$stamp"
+      rm -rf "$fltk_source.part"
+      mkdir -p "$fltk_source.part"
+      tar -xzf "$fltk" -C "$fltk_source.part" --strip-components=1
+      mv "$fltk_source.part" "$fltk_source"
     fi
   fi
   [ -f "$fltk_source/FL/Fl.H" ] || missing "no FLTK source in $fltk"
@@ -62,7 +68,7 @@ if [ -f "$fltk" ] || [ -d "$fltk" ]; then
       -DOPTION_BUILD_HTML_DOCUMENTATION=OFF -DOPTION_BUILD_PDF_DOCUMENTATION=OFF \
       >"$build/fltk-configure.log" 2>&1 || { cat "$build/fltk-configure.log"; exit 1; }
   fi
-  echo "== building FLTK for mingw-w64 (the first time takes a minute or two)"
+  echo "== FLTK for mingw-w64 into ${build#$root/}/fltk-build/ (built once; the first time takes a minute or two)"
   # The window needs libfltk alone; its build tree serves as FLTK_DIR.
   cmake --build "$build/fltk-build" --target fltk -j "$jobs" >"$build/fltk-build.log" 2>&1 ||
     { tail -n 60 "$build/fltk-build.log"; exit 1; }
