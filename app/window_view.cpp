@@ -2,14 +2,17 @@
 #include "window_view.h"
 
 #include "filler_ui.h"
+#include "german_numbers.h"
 #include "german_reason.h"
 #include "run_control.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // The label is the run state: "Abbruch" means a run is in progress.
 static bool runInProgress(const Fl_Widget* startButton)
@@ -83,18 +86,23 @@ const char* WindowFillView::sourceLine(int line)
     return ui_->sourceBrowser->text(line);
 }
 
-// Until the fill writes them, the outputs show what the last run left.
+// Until the fill writes them, the outputs show what the last run left; the
+// tooltip of the last run's ending goes.
 void WindowFillView::showRunStart()
 {
+    passedOver_.clear();
+    ui_->statusOutput->copy_tooltip(nullptr);
     ui_->progressBar->show();
     ui_->sourceOutput->show();
     ui_->targetOutput->show();
     ui_->startButton->label("Abbruch");
 }
 
-void WindowFillView::showScanning()
+void WindowFillView::showScanning(int32_t found)
 {
-    ui_->statusOutput->value("Liste wird vorbereitet.");
+    char status[128];
+    formatScanStatus(found, status, sizeof status);
+    ui_->statusOutput->value(status);
 }
 
 void WindowFillView::showProgressRange(int32_t total)
@@ -142,6 +150,11 @@ void WindowFillView::showDraining(DrainReason reason)
                                                     : PassState::drainingFull);
 }
 
+void WindowFillView::showPassedOver(const char* path, PassOverReason reason, int err)
+{
+    passedOver_.add(path, reason, err);
+}
+
 // A new state is shown at once, with the pass it came with.
 void WindowFillView::showState(PassState state)
 {
@@ -178,6 +191,18 @@ void WindowFillView::setStateWidgets()
     ui_->targetOutput->value(dest_);
 }
 
+// Whether text shows whole in the output field; a field not shown is
+// taken to fit, since nobody could point at it for a tooltip.
+static bool textFits(Fl_Output* field, const char* text)
+{
+    if (!field->window() || !field->window()->shown())
+        return true;
+    fl_font(field->textfont(), field->textsize());
+    // The field draws its text a few pixels in from the inside of its box.
+    int room = field->w() - Fl::box_dw(field->box()) - 6;
+    return fl_width(text) <= room;
+}
+
 void WindowFillView::showRunEnd(const FillOutcome& outcome)
 {
     // The outputs keep the last pass exactly, even one that was not yet shown.
@@ -188,6 +213,8 @@ void WindowFillView::showRunEnd(const FillOutcome& outcome)
     char status[kPathBufferSize + 256];
     formatEndStatus(outcome, status, sizeof status);
     ui_->statusOutput->value(status);
+    std::string tip = passedOver_.tooltip(status, textFits(ui_->statusOutput, status));
+    ui_->statusOutput->copy_tooltip(tip.empty() ? nullptr : tip.c_str());
     ui_->progressBar->hide();
     ui_->sourceOutput->hide();
     ui_->targetOutput->hide();
@@ -199,6 +226,29 @@ void WindowFillView::breathe()
     Fl::check();
 }
 
+// "Fertig! 412 Dateien kopiert (1,9 GB), Zielmedium voll, 3 übersprungen."
+static void formatFertig(const FillOutcome& outcome, char* text, size_t size)
+{
+    char copies[96] = "Keine Datei kopiert";
+    if (outcome.copied > 0) {
+        char count[32], bytes[32];
+        formatCount(outcome.copied, count, sizeof count);
+        formatSize(outcome.copiedBytes, bytes, sizeof bytes);
+        snprintf(copies, sizeof copies, "%s %s kopiert (%s)", count,
+                 outcome.copied == 1 ? "Datei" : "Dateien", bytes);
+    }
+    const char* why = outcome.end == FillEnd::drainedFull ? "Zielmedium voll"
+        : outcome.end == FillEnd::aborted                 ? "Abbruch"
+                                                          : "alle Dateien bearbeitet";
+    char passedOver[64] = "";
+    if (outcome.passedOver > 0) {
+        char count[32];
+        formatCount(outcome.passedOver, count, sizeof count);
+        snprintf(passedOver, sizeof passedOver, ", %s übersprungen", count);
+    }
+    snprintf(text, size, "Fertig! %s, %s%s.", copies, why, passedOver);
+}
+
 void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
 {
     const char* reason = germanReason(outcome.err);
@@ -206,10 +256,7 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
     case FillEnd::finished:
     case FillEnd::drainedFull:
     case FillEnd::aborted:
-        if (outcome.passedOver == 0)
-            snprintf(text, size, "Fertig!");
-        else
-            snprintf(text, size, "Fertig! Übersprungen: %d", (int)outcome.passedOver);
+        formatFertig(outcome, text, size);
         return;
     case FillEnd::noTarget:
         snprintf(text, size, "Fehler: Kein Zielverzeichnis.");
@@ -231,4 +278,16 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
         return;
     }
     text[0] = '\0';
+}
+
+void formatScanStatus(int32_t found, char* text, size_t size)
+{
+    if (found <= 0) {
+        snprintf(text, size, "Liste wird vorbereitet.");
+        return;
+    }
+    char count[32];
+    formatCount(found, count, sizeof count);
+    snprintf(text, size, "Liste wird vorbereitet. %s %s gefunden.", count,
+             found == 1 ? "Datei" : "Dateien");
 }

@@ -2,6 +2,7 @@
 #include "copy_group.h"
 
 #include "copy_one_file.h"
+#include "passed_over.h"
 #include "platform.h"
 
 #include <cerrno>
@@ -47,13 +48,14 @@ void closeCopyGroup(CopyGroup* group)
     group->capacity = 0;
 }
 
-void addToGroup(CopyGroup* group, const char* temp, const char* dest)
+void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t bytes)
 {
     if (group->count == 0)
         group->firstMs = nowMs();
     PendingCopy* copy = &group->copies[group->count++];
     strcpy(copy->temp, temp);
     strcpy(copy->dest, dest);
+    copy->bytes = bytes;
 }
 
 bool groupDue(const CopyGroup* group)
@@ -85,7 +87,7 @@ static void failCommit(CommitResult* result, const char* path, int err)
     copyPath(result->path, path);
 }
 
-void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result)
+void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result, FillView* view)
 {
     memset(result, 0, sizeof *result);
     if (group->count == 0)
@@ -107,6 +109,7 @@ void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result)
         switch (renameIntoPlace(group->copies[i].temp, group->copies[i].dest, &err)) {
         case kCopyDone:
             ++result->renamed;
+            result->renamedBytes += group->copies[i].bytes;
             break;
         case kCopyTargetFull:
             result->full = true;
@@ -116,7 +119,8 @@ void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result)
             dropFrom(group, i + 1);
             return;
         default:
-            ++result->passedOver;
+            countPassedOver(view, &result->passedOver, group->copies[i].dest,
+                            PassOverReason::nameRefused, err);
             break;
         }
     }

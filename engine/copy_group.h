@@ -1,6 +1,7 @@
 // copy_group.h: finished copies that wait for one flush of the medium before their renames.
 #pragma once
 
+#include "fill_view.h"
 #include "path_buffer.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 struct PendingCopy {
     char temp[kPathBufferSize];
     char dest[kPathBufferSize];
+    int64_t bytes;
 };
 
 struct CopyGroup {
@@ -36,7 +38,7 @@ void openCopyGroup(CopyGroup* group, int capacity);
 // Removes what is still pending (nothing of it is on the medium under its
 // name) and gives the room back.
 void closeCopyGroup(CopyGroup* group);
-void addToGroup(CopyGroup* group, const char* temp, const char* dest);
+void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t bytes = 0);
 // True when the group is full or its first copy has waited long enough:
 // g_groupMilliseconds, or nine times the last flush (up to kLongestGroupMs)
 // where that is longer.
@@ -47,6 +49,7 @@ bool groupHoldsDest(const CopyGroup* group, const char* dest);
 // What a commit did, copy by copy.
 struct CommitResult {
     int32_t renamed;     // copies now under their names, their data on the medium
+    int64_t renamedBytes;  // the bytes of those copies
     int32_t passedOver;  // renames the name itself refused
     bool full;           // the medium took no more (flush or rename)
     bool failed;         // the medium failed: path and err say where and why
@@ -56,5 +59,7 @@ struct CommitResult {
 
 // Flushes the volume of targetDir once, then renames the group's copies in
 // the order they were added: no name reaches the medium before its data.
-// The group is empty afterwards; a copy that got no name is removed.
-void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result);
+// The group is empty afterwards; a copy that got no name is removed. A
+// name refused is passed over and, where there is a view, shown there.
+void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result,
+                 FillView* view = nullptr);

@@ -104,17 +104,16 @@ static int copyInKernel(PlatformFile source, PlatformFile temp, int64_t* left, i
 
 // Streams the first size bytes of source into temp: a file that grows
 // meanwhile, or a pseudo file that never ends, can't fill the medium.
-// Returns kCopyDone, or what went wrong with *err.
+// Returns kCopyDone with the bytes written in *written, or what went wrong
+// with *err.
 static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile temp, char* buffer,
-                             size_t bufferSize, bool flushEach, int* err)
+                             size_t bufferSize, bool flushEach, int* err, int64_t* written)
 {
     int64_t left = size;
     int inKernel = copyInKernel(source, temp, &left, err);
     if (inKernel < 0)
         return writeFault(*err);
-    if (inKernel > 0)
-        left = 0;
-    while (left > 0) {
+    while (inKernel == 0 && left > 0) {
         size_t want = left < (int64_t)bufferSize ? (size_t)left : bufferSize;
         int64_t got = platformRead(source, buffer, want);
         if (got < 0) {
@@ -129,6 +128,7 @@ static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile tem
         }
         left -= got;
     }
+    *written = size - left;
     if ((flushEach ? platformFlushToMedium(temp) : platformFlushForRename(temp)) != 0) {
         *err = errno;
         return writeFault(*err);
@@ -161,7 +161,7 @@ static bool destMayGo(const char* sourcePath, const char* destPath, DestRule rul
 
 CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const char* targetDir,
                            DestRule rule, bool flushEach, uint64_t room, char* buffer,
-                           size_t bufferSize, char* tempPath, int* err)
+                           size_t bufferSize, char* tempPath, int* err, int64_t* bytes)
 {
     *err = 0;
     if (!destMayGo(sourcePath, destPath, rule))
@@ -187,7 +187,8 @@ CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const c
         return platformFileFault(*err) == kFaultFull ? kCopyTargetFull : kCopyCreateError;
     }
 
-    CopyResult result = streamFile(source, size, temp, buffer, bufferSize, flushEach, err);
+    int64_t written = 0;
+    CopyResult result = streamFile(source, size, temp, buffer, bufferSize, flushEach, err, &written);
     platformClose(source);
     if (platformClose(temp) != 0 && result == kCopyDone) {
         *err = errno;
@@ -195,7 +196,22 @@ CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const c
     }
     if (result != kCopyDone)
         platformRemove(tempPath);
+    else if (bytes)
+        *bytes = written;
     return result;
+}
+
+PassOverReason passOverReason(int err)
+{
+    if (err == 0)
+        return PassOverReason::destTaken;
+    if (err == ENODEV)
+        return PassOverReason::notPlainFile;
+    if (err == ENAMETOOLONG)
+        return PassOverReason::destTooLong;
+    if (platformFileFault(err) == kFaultTooLarge)
+        return PassOverReason::tooLarge;
+    return PassOverReason::readFailed;
 }
 
 CopyResult renameIntoPlace(const char* tempPath, const char* destPath, int* err)

@@ -1,6 +1,7 @@
 // copy_one_file.h: one safe copy into the target directory.
 #pragma once
 
+#include "fill_view.h"
 #include "free_percent.h"
 
 #include <cstddef>
@@ -32,10 +33,13 @@ enum DestRule {
 // only as the layer needs before a rename (a group's flush covers the rest).
 // room: the bytes left on the target, as the gauge just read them, or
 // kRoomUnknown to ask the volume. On any result but kCopyDone nothing of it
-// is left. buffer is the chunk buffer.
+// is left. buffer is the chunk buffer. bytes, where given, gets the size of
+// a finished copy.
 CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const char* targetDir,
                            DestRule rule, bool flushEach, uint64_t room, char* buffer,
-                           size_t bufferSize, char* tempPath, int* err);
+                           size_t bufferSize, char* tempPath, int* err, int64_t* bytes = nullptr);
+// Why copyToTemporary passed a file over, told by the *err it left.
+PassOverReason passOverReason(int err);
 
 // Renames a finished temporary file to destPath, replacing what stands there;
 // on failure the temporary file is removed. kCopyDone, kCopyPassedOver (the

@@ -6,6 +6,7 @@
 #include "copy_one_file.h"
 #include "free_percent.h"
 #include "normalize_path.h"
+#include "passed_over.h"
 #include "path_buffer.h"
 #include "platform.h"
 #include "source_line_gone.h"
@@ -30,6 +31,7 @@ struct Fill {
     int targetFull;
     bool keepExisting;
     int32_t copied;
+    int64_t copiedBytes;
     FileId targetId;  // the folder when the fill began; known 0 if it was missing
     CopyGroup group;  // finished copies waiting for their flush and rename
     char targetDir[kPathBufferSize];
@@ -119,8 +121,9 @@ static bool targetStillThere(const Fill& fill)
 static int commitCopies(Fill* fill, FillOutcome* outcome)
 {
     CommitResult result;
-    commitGroup(&fill->group, targetFolder(*fill), &result);
+    commitGroup(&fill->group, targetFolder(*fill), &result, fill->view);
     fill->copied += result.renamed;
+    fill->copiedBytes += result.renamedBytes;
     outcome->passedOver += result.passedOver;
     if (result.failed)
         return failFill(outcome, FillEnd::writeFailed, result.path, result.err);
@@ -142,15 +145,15 @@ static int failAfterCommit(Fill* fill, FillOutcome* outcome, FillEnd end, const 
     return failFill(outcome, end, path, err);
 }
 
-// A source file that can't be opened is passed over, unless its whole
-// source line is gone: then the rest of that line can't be had either.
-static int sourceUnopened(Fill* fill, const char* sourcePath, FillOutcome* outcome)
+// A source file that can't be opened (openErr) is passed over, unless its
+// whole source line is gone: then the rest of that line can't be had either.
+static int sourceUnopened(Fill* fill, const char* sourcePath, int openErr, FillOutcome* outcome)
 {
     int err = 0;
     int line = goneSourceLine(*fill->view, sourcePath, &err);
     if (line != 0)
         return failAfterCommit(fill, outcome, FillEnd::sourceGone, fill->view->sourceLine(line), err);
-    ++outcome->passedOver;
+    countPassedOver(fill->view, &outcome->passedOver, sourcePath, PassOverReason::cannotOpen, openErr);
     return 0;
 }
 
@@ -163,6 +166,7 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
     if (!targetStillThere(*fill))
         return failFill(outcome, FillEnd::targetGone, targetFolder(*fill), 0);
     int err = 0;
+    int64_t bytes = 0;
     char tempPath[kPathBufferSize];
     // A copy of the group not yet renamed is as good as there: beside
     // originals its name is taken.
@@ -170,13 +174,17 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
     CopyResult result = !destFits || taken ? kCopyPassedOver
         : copyToTemporary(sourcePath, destPath, fill->targetDir,
                           fill->keepExisting ? kDestKeep : kDestReplace, false, room,
-                          fill->copyBuffer, sizeof fill->copyBuffer, tempPath, &err);
+                          fill->copyBuffer, sizeof fill->copyBuffer, tempPath, &err, &bytes);
     switch (result) {
     case kCopyDone:
-        addToGroup(&fill->group, tempPath, destPath);
+        addToGroup(&fill->group, tempPath, destPath, bytes);
         return groupDue(&fill->group) ? commitCopies(fill, outcome) : 0;
     case kCopyPassedOver:
-        ++outcome->passedOver;
+        countPassedOver(fill->view, &outcome->passedOver, sourcePath,
+                        !destFits ? PassOverReason::destTooLong
+                        : taken   ? PassOverReason::destTaken
+                                  : passOverReason(err),
+                        err);
         return 0;
     case kCopyNoRoom:
         // Not the file's fault: it is not counted, and a smaller one may fit.
@@ -191,7 +199,7 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
         }
         return 0;
     case kCopySourceError:
-        return sourceUnopened(fill, sourcePath, outcome);
+        return sourceUnopened(fill, sourcePath, err, outcome);
     case kCopyCreateError:
         return failAfterCommit(fill, outcome, FillEnd::cannotCreate, destPath, err);
     case kCopyWriteError:
@@ -268,6 +276,7 @@ FillOutcome fillTarget(FillView& view)
     fill.targetFull = 0;
     fill.keepExisting = false;
     fill.copied = 0;
+    fill.copiedBytes = 0;
     fill.total = g_candidateCount;
     view.showProgressRange(fill.total);
 
@@ -296,5 +305,7 @@ FillOutcome fillTarget(FillView& view)
         outcome.end = FillEnd::drainedFull;
     flushTarget(fill, &outcome);
     closeCopyGroup(&fill.group);
+    outcome.copied = fill.copied;
+    outcome.copiedBytes = fill.copiedBytes;
     return outcome;
 }

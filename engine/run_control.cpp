@@ -31,7 +31,7 @@ void runFill(FillView& view)
     g_abortRequested = 0;
     seedRandom15((unsigned)g_runClock(nullptr));
     emptyCandidates();
-    view.showScanning();
+    view.showScanning(0);
     view.breathe();
 
     ScanContext scan;

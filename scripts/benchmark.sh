@@ -116,7 +116,13 @@ check_copies() {
 }
 check_run() {
   local status; status=$(sed -n 's/.*status="\(.*\)"/\1/p' <<<"$2")
-  [ "$status" = "Fertig!" ] || { echo "$1 went wrong: $2" >&2; exit 1; }
+  # "Fertig!" with its counts, and nothing passed over.
+  case $status in
+    *übersprungen*) ;;
+    Fertig!*) return 0 ;;
+  esac
+  echo "$1 went wrong: $2" >&2
+  exit 1
 }
 
 # --- libraries -----------------------------------------------------------------

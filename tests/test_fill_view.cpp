@@ -222,7 +222,7 @@ TEST_F(EngineFill, RunPressedBeforeTheScanCopiesNothingAndSaysAborted)
     view.abortAtBreath(0);
     runFill(view);
 
-    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",
+    EXPECT_EQ((std::vector<std::string>{"run start", "scanning 0", "breathe", "draining abort",
                                         "breathe", "run end"}),
               view.calls);
     EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
@@ -249,7 +249,7 @@ TEST_F(EngineFill, PressDuringTheScanEndsTheRunWithinASecond)
     runFill(view);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
 
-    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "breathe",
+    EXPECT_EQ((std::vector<std::string>{"run start", "scanning 0", "breathe", "breathe",
                                         "draining abort", "breathe", "run end"}),
               view.calls);
     EXPECT_LT(seconds, 1.0);

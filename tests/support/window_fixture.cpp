@@ -109,7 +109,7 @@ static RunRecord watchRun(const FillSetup& setup, void (*run)())
         CheckRecorder rec;
         rec.measureDir = setup.target;
         rec.action = [&](size_t check) {
-            if (rec.seen[check].status == "Liste wird vorbereitet.")
+            if (rec.seen[check].status.rfind("Liste wird vorbereitet.", 0) == 0)
                 return;
             record.passes.push_back(rec.seen[check]);
             if (setup.onPass)
