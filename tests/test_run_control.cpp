@@ -155,7 +155,7 @@ TEST_F(RunTest, StartButtonRunsAWholeRunInRunMode)
         }
     }
     expectCopiesOf(target, 1, 5);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 5 Dateien kopiert (1,5 kB), alle Dateien bearbeitet.");
     EXPECT_EQ(5.0f, g_ui->progressBar->maximum());
     EXPECT_EQ(0, g_candidateCount);
     EXPECT_EQ(0, g_abortRequested);
@@ -179,7 +179,7 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
         EXPECT_EQ("Abbruch", rec.seen[c].label) << "an abort does not end the run at once";
     }
     expectCopiesOf(target, 1, 3);
-    expectAtRest("Fertig!");
+    expectAtRest(fertigStatus(FillEnd::aborted, target.path()).c_str());
     EXPECT_EQ(1, g_abortRequested) << "the flag stays set after an aborted run";
     EXPECT_EQ(0, g_candidateCount);
 
@@ -192,7 +192,7 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     ASSERT_EQ(7u, rec.seen.size());
     EXPECT_EQ(0, rec.seen[0].abortFlag);
     expectCopiesOf(second, 1, 6);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 6 Dateien kopiert (2,1 kB), alle Dateien bearbeitet.");
     EXPECT_EQ(0, g_abortRequested);
 }
 
@@ -213,13 +213,14 @@ TEST_F(RunTest, PressBeforeTheScanStopsItAndCopiesNothing)
     EXPECT_EQ("Abbruch", rec.seen[1].label) << "the abort is shown before the ending";
     EXPECT_EQ(0, rec.seen[1].count) << "what the scan listed is gone without a pass";
     EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
     EXPECT_EQ(0, g_candidateCount);
 }
 
 // A source with a link to a big folder outside (here /usr, some 100,000
-// entries): the scan takes long enough to breathe, with the status kept,
-// and a press of "Abbruch" during it ends the run within a second.
+// entries): the scan takes long enough to breathe, each breath shows the
+// files found so far, and a press of "Abbruch" during it ends the run
+// within a second.
 TEST_F(RunTest, PressDuringTheScanEndsTheRunWithinASecond)
 {
     writeFile(source / "eigen.mp3", "x");
@@ -239,14 +240,18 @@ TEST_F(RunTest, PressDuringTheScanEndsTheRunWithinASecond)
 
     ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
     EXPECT_LT(seconds, 1.0) << "from the press to the window at rest";
-    for (size_t c = 0; c <= pressedAt; ++c) {
-        EXPECT_EQ("Liste wird vorbereitet.", rec.seen[c].status) << "call " << c;
+    EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
+    for (size_t c = 1; c <= pressedAt; ++c) {
+        char counted[128];
+        formatScanStatus(rec.seen[c].count, counted, sizeof counted);
+        EXPECT_EQ(counted, rec.seen[c].status) << "call " << c << ": the count found so far";
         EXPECT_EQ("Abbruch", rec.seen[c].label) << "call " << c;
     }
+    EXPECT_GT(rec.seen[pressedAt].count, 0) << "/usr holds files";
     ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
     EXPECT_EQ("Abbruch durch Nutzer.", rec.seen.back().status);
     EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
     EXPECT_EQ(0, g_candidateCount);
 }
 
@@ -273,7 +278,7 @@ TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
         if (c.runs) {
             EXPECT_EQ(3u, rec.seen.size());
             EXPECT_EQ(2u, listDir(target.path()).size());
-            expectAtRest("Fertig!");
+            expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
         } else {
             EXPECT_TRUE(rec.seen.empty()) << "no run may start inside a run";
             EXPECT_EQ(1, g_abortRequested);
@@ -290,7 +295,7 @@ TEST_F(RunTest, EmptySourceListEndsAtOnce)
     pressStart();
     ASSERT_EQ(1u, rec.seen.size()) << "only the call before the scan";
     EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! Keine Datei kopiert, alle Dateien bearbeitet.");
     EXPECT_EQ(0.0f, g_ui->progressBar->maximum());
 }
 
@@ -308,17 +313,20 @@ TEST_F(RunTest, TargetThatCannotBeUsedEndsTheRunWithItsError)
     }
 }
 
-TEST_F(RunTest, FinalStatusCountsPassedOverFiles)
+// The ending counts the copies and their bytes and the files passed over;
+// the status field's tooltip names each of those with its reason.
+TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
 {
-    makeSources(3); // a.mp3, Pop/b.mp3, c.mp3
+    makeSources(3); // a.mp3 (100 bytes), Pop/b.mp3 (200), c.mp3 (300)
     g_ui->numberCheck->value(0);
     struct Case {
         std::vector<std::string> inTheWay;
         const char* status;
     } cases[] = {
-        {{}, "Fertig!"},
-        {{"b.mp3"}, "Fertig! Übersprungen: 1"},
-        {{"a.mp3", "c.mp3"}, "Fertig! Übersprungen: 2"},
+        {{}, "Fertig! 3 Dateien kopiert (600 Byte), alle Dateien bearbeitet."},
+        {{"b.mp3"}, "Fertig! 2 Dateien kopiert (400 Byte), alle Dateien bearbeitet, 1 übersprungen."},
+        {{"a.mp3", "c.mp3"},
+         "Fertig! 1 Datei kopiert (200 Byte), alle Dateien bearbeitet, 2 übersprungen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -329,6 +337,23 @@ TEST_F(RunTest, FinalStatusCountsPassedOverFiles)
         pressStart();
         expectAtRest(c.status);
         EXPECT_EQ(3u, listDir(target.path()).size()) << "copies and the directories in the way";
+        std::string tip = g_ui->statusOutput->tooltip() ? g_ui->statusOutput->tooltip() : "";
+        if (c.inTheWay.empty()) {
+            EXPECT_EQ("", tip) << "nothing passed over, a status that fits: no tooltip";
+            continue;
+        }
+        // One line a file, in the order they were passed over (the random one).
+        std::vector<std::string> expected = {"Übersprungen:"}, lines;
+        for (const std::string& name : c.inTheWay)
+            expected.push_back(target / name + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)");
+        for (size_t at = 0, end; at <= tip.size(); at = end + 1) {
+            end = std::min(tip.find('\n', at), tip.size());
+            lines.push_back(tip.substr(at, end - at));
+        }
+        std::sort(expected.begin() + 1, expected.end());
+        ASSERT_FALSE(lines.empty());
+        std::sort(lines.begin() + 1, lines.end());
+        EXPECT_EQ(expected, lines) << tip;
     }
 }
 
@@ -400,7 +425,7 @@ TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)
     EXPECT_TRUE(rec.seen[0].listEmpty);
     EXPECT_EQ(2.0f, g_ui->progressBar->maximum()) << "only this run's own candidates count";
     expectCopiesOf(second, 1, 2);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 2 Dateien kopiert (3 Byte), alle Dateien bearbeitet.");
 }
 
 TEST_F(RunTest, TargetEditedDuringTheFillMovesTheGaugeButNotTheCopies)
@@ -412,10 +437,12 @@ TEST_F(RunTest, TargetEditedDuringTheFillMovesTheGaugeButNotTheCopies)
         std::string newText;
         const char* minimum;
         size_t copies;
+        const char* status;
     } cases[] = {
-        {"another directory", elsewhere.path(), "0", 4},
+        {"another directory", elsewhere.path(), "0", 4,
+         "Fertig! 4 Dateien kopiert (1,0 kB), alle Dateien bearbeitet."},
         // A volume without blocks measures 0: from the next pass on the target counts as full.
-        {"a text the gauge cannot measure", "/proc/kein-Pfad", "1", 1},
+        {"a text the gauge cannot measure", "/proc/kein-Pfad", "1", 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,7 +461,7 @@ TEST_F(RunTest, TargetEditedDuringTheFillMovesTheGaugeButNotTheCopies)
         for (size_t k = c.copies; k < 4; ++k)
             EXPECT_EQ("Zielmedium voll.", rec.seen[k + 1].status) << "pass " << k;
         EXPECT_TRUE(listDir(elsewhere.path()).empty()) << "copies go where the fill began";
-        expectAtRest("Fertig!");
+        expectAtRest(c.status ? c.status : fertigStatus(FillEnd::drainedFull, target.path()).c_str());
     }
 }
 
@@ -460,7 +487,7 @@ TEST_F(RunTest, CloseBoxDuringARunAbortsItAndTheWindowGoesAfterwards)
     }
     expectCopiesOf(target, 1, 2);
     EXPECT_TRUE(dotNames(target.path()).empty()) << "no half copy may stay";
-    EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+    EXPECT_EQ(fertigStatus(FillEnd::aborted, target.path()), g_ui->statusOutput->value());
     EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
     EXPECT_EQ(nullptr, Fl::first_window()) << "no window left: Fl::run() returns, the program ends";
 }
@@ -479,7 +506,7 @@ TEST_F(RunTest, EscapeBeforeTheScanEndsTheRunAndTheWindowGoes)
     ASSERT_EQ(2u, rec.seen.size());
     EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[1].status);
     EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
     EXPECT_FALSE(g_ui->window->shown());
 }
 
@@ -512,7 +539,7 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
 
     EXPECT_EQ(1u, runsStarted(rec.seen)) << "the queued press started another run";
     expectCopiesOf(target, 1, 2);
-    expectAtRest("Fertig!");
+    expectAtRest(fertigStatus(FillEnd::aborted, target.path()).c_str());
     EXPECT_TRUE(g_ui->startButton->active()) << "the button takes presses again";
 
     // The same click queued at rest does start a run: it was a press that
@@ -523,7 +550,7 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
     Fl::wait(0.02);
     EXPECT_EQ(2u, runsStarted(rec.seen)) << "a click at rest must start a run";
     EXPECT_EQ(4u, listDir(second.path()).size());
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 4 Dateien kopiert (1,0 kB), alle Dateien bearbeitet.");
 }
 
 } // namespace

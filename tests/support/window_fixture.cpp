@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 
 // Last: its X11 macros would spoil the headers above.
 #include <FL/x.H>
@@ -160,6 +161,21 @@ bool endedEarly(const FillOutcome& outcome)
 {
     return outcome.end != FillEnd::finished && outcome.end != FillEnd::drainedFull
         && outcome.end != FillEnd::aborted;
+}
+
+std::string fertigStatus(FillEnd end, const std::string& dir, int32_t passedOver)
+{
+    FillOutcome outcome = {end, passedOver, 0, ""};
+    for (const std::string& name : listDir(dir)) {
+        struct stat st;
+        if (name[0] == '.' || stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        ++outcome.copied;
+        outcome.copiedBytes += st.st_size;
+    }
+    char status[1024];
+    formatEndStatus(outcome, status, sizeof status);
+    return status;
 }
 
 bool isCopyingStatus(const std::string& status)

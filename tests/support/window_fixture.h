@@ -112,6 +112,12 @@ FillOutcome fillInWindow();
 // True for a fill that ended before every candidate was handled.
 bool endedEarly(const FillOutcome& outcome);
 
+// The ending of a run that handled every candidate (end: finished,
+// drainedFull or aborted), as the window words it, for the copies that
+// stand in dir (its plain files whose names do not begin with '.') and
+// passedOver files passed over.
+std::string fertigStatus(FillEnd end, const std::string& dir, int32_t passedOver = 0);
+
 // True when the status of a pass is that of a copying pass.
 bool isCopyingStatus(const std::string& status);
 
