@@ -2,10 +2,12 @@
 // commit makes of each copy, and what is left when it is given up.
 #include "copy_group.h"
 
+#include "recording_view.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -73,21 +75,27 @@ TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
 }
 
 // The copies get their names in the order they came, the later of two with
-// one name standing; one whose name is refused is counted and its file goes.
+// one name standing; one whose name is refused is counted, shown with its
+// reason, and its file goes. The bytes counted are those of the renamed.
 TEST_F(Group, CommitRenamesInOrderAndCountsRefusedNames)
 {
     makeDirs(dir / "im Weg.mp3");
-    addToGroup(&group, finished("a", "erste").c_str(), (dir / "lied.mp3").c_str());
-    addToGroup(&group, finished("b", "zweite").c_str(), (dir / "lied.mp3").c_str());
-    addToGroup(&group, finished("c", "weg").c_str(), (dir / "im Weg.mp3").c_str());
-    addToGroup(&group, finished("d", "neu").c_str(), (dir / "neu.mp3").c_str());
+    addToGroup(&group, finished("a", "erste").c_str(), (dir / "lied.mp3").c_str(), 5);
+    addToGroup(&group, finished("b", "zweite").c_str(), (dir / "lied.mp3").c_str(), 6);
+    addToGroup(&group, finished("c", "weg").c_str(), (dir / "im Weg.mp3").c_str(), 3);
+    addToGroup(&group, finished("d", "neu").c_str(), (dir / "neu.mp3").c_str(), 3);
     ASSERT_TRUE(groupHoldsDest(&group, (dir / "neu.mp3").c_str()));
     EXPECT_FALSE(groupHoldsDest(&group, (dir / "anders.mp3").c_str()));
 
     CommitResult result;
-    commitGroup(&group, dir.path().c_str(), &result);
+    RecordingView view;
+    commitGroup(&group, dir.path().c_str(), &result, &view);
     EXPECT_EQ(3, result.renamed);
+    EXPECT_EQ(5 + 6 + 3, result.renamedBytes);
     EXPECT_EQ(1, result.passedOver) << "a folder in the way refuses the name";
+    EXPECT_EQ((std::vector<std::string>{"passed over nameRefused " + std::to_string(EISDIR) + " "
+                                        + dir / "im Weg.mp3"}),
+              view.calls);
     EXPECT_FALSE(result.full);
     EXPECT_FALSE(result.failed);
     EXPECT_EQ(0, group.count);

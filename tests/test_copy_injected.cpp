@@ -205,7 +205,7 @@ TEST_F(InjectedFault, FullMediumDrainsTheRest)
     };
     for (const NamedFault& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
-        EXPECT_EQ("Fertig!", run.status) << c.name;
+        EXPECT_EQ("Fertig! Keine Datei kopiert, Zielmedium voll.", run.status) << c.name;
         ASSERT_EQ(4u, run.passes.size()) << c.name;
         EXPECT_TRUE(isCopyingStatus(run.passes[0].status)) << c.name;
         for (size_t i = 1; i < run.passes.size(); ++i) {
@@ -228,15 +228,23 @@ TEST_F(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
     writeFile(tmp / "src/gross.mp3", patternContent(kSourceSize, 2));
     writeFile(tmp / "src/klein2.mp3", patternContent(3000, 3));
     makeDirs(tmp / "dst");
-    const NamedFault cases[] = {
-        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/.kalvorin-"}},
-        {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"}},
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* reason;  // as the status field's tooltip gives it
+    } cases[] = {
+        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/.kalvorin-"},
+         "zu groß für das Zielmedium"},
+        {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"},
+         "Lesefehler (Ein-/Ausgabefehler)"},
     };
-    for (const NamedFault& c : cases) {
+    for (const Case& c : cases) {
         for (const std::string& name : listDir(tmp / "dst"))
             removeTree(tmp / ("dst/" + name));
         RunRecord run = runWithFault(tmp, c.fault);
-        EXPECT_EQ("Fertig! Übersprungen: 1", run.status) << c.name;
+        EXPECT_EQ("Fertig! 2 Dateien kopiert (6,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status)
+            << c.name;
+        EXPECT_EQ("Übersprungen:\n" + tmp / "src/gross.mp3" + ": " + c.reason, run.tooltip) << c.name;
         ASSERT_EQ(3u, run.passes.size()) << c.name;
         std::set<std::string> expected;
         for (const WindowView& pass : run.passes) {
@@ -293,14 +301,17 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
         int abortAtPass;   // -1: never
         int sourceGoneAt;  // the source folder removed at this pass; -1: never
         size_t copies;
-        bool error;
+        const char* status;  // null: an error
     } cases[] = {
-        {"every file copied", {"none", 0, 0, ""}, -1, -1, 5, false},
+        {"every file copied", {"none", 0, 0, ""}, -1, -1, 5,
+         "Fertig! 5 Dateien kopiert (1,0 MB), alle Dateien bearbeitet."},
         // The third copy's name finds the folder unable to grow; the others
-        // of the group, whole on the medium, still get theirs.
-        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4, false},
-        {"aborted", {"none", 0, 0, ""}, 1, -1, 2, false},
-        {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, true},
+        // of the group, whole on the medium, still get theirs, and only
+        // they are counted.
+        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4,
+         "Fertig! 4 Dateien kopiert (800,0 kB), Zielmedium voll."},
+        {"aborted", {"none", 0, 0, ""}, 1, -1, 2, "Fertig! 2 Dateien kopiert (400,0 kB), Abbruch."},
+        {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, nullptr},
     };
     for (const Case& c : cases) {
         removeTree(tmp / "src");
@@ -321,10 +332,10 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
             Injected fault(c.fault);
             run = runThroughWindow(setup);
         }
-        if (c.error) {
+        if (!c.status) {
             EXPECT_EQ(0u, run.status.rfind("Fehler: Quelle nicht erreichbar: ", 0)) << c.name << ": " << run.status;
         } else {
-            EXPECT_EQ("Fertig!", run.status) << c.name;
+            EXPECT_EQ(c.status, run.status) << c.name;
         }
         EXPECT_EQ(c.copies, listDir(tmp / "dst").size()) << c.name;
         EXPECT_TRUE(dotNames(tmp / "dst").empty()) << c.name << ": a temporary file was left";
@@ -414,7 +425,8 @@ TEST_F(InjectedFault, AGrowingSourceIsCopiedUpToItsSizeWhenOpened)
     RunRecord run = runWithFault(tmp, {"grow", 0, 8 << 20, tmp / "src/log.mp3"});
 
     EXPECT_LT(hitsBefore, shimHits()()) << "the source never grew";
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (200,0 kB), alle Dateien bearbeitet.", run.status)
+        << "counted as copied: what it held when opened";
     EXPECT_EQ(original, readFile(tmp / "dst/0000-log.mp3")) << "exactly the bytes there were at the open";
     EXPECT_LT(kSourceSize, readFile(tmp / "src/log.mp3").size());
 }
@@ -468,7 +480,7 @@ TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
     EXPECT_EQ(0u, leftOver.rfind(".kalvorin-", 0)) << leftOver;
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (400,0 kB), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ((std::vector<std::string>{".eigenes", "0.mp3", "1.mp3"}), listDir(tmp / "dst"));
     EXPECT_EQ("meins", readFile(tmp / "dst/.eigenes"));
 }

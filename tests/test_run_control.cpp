@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <chrono>
@@ -355,6 +356,27 @@ TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
         std::sort(lines.begin() + 1, lines.end());
         EXPECT_EQ(expected, lines) << tip;
     }
+}
+
+// A status longer than its field shows whole as the field's tooltip; a
+// later run whose ending fits, with nothing passed over, has none.
+TEST_F(RunTest, AStatusTooLongForItsFieldIsItsTooltip)
+{
+    makeSources(2);
+    std::string missing = target / std::string(200, 'x');
+    g_ui->targetInput->value(missing.c_str());
+    pressStart();
+    std::string status = g_ui->statusOutput->value();
+    ASSERT_EQ(0u, status.rfind("Fehler", 0)) << status;
+    fl_font(g_ui->statusOutput->textfont(), g_ui->statusOutput->textsize());
+    ASSERT_GT(fl_width(status.c_str()), g_ui->statusOutput->w()) << "the fixture's status must not fit";
+    ASSERT_NE(nullptr, g_ui->statusOutput->tooltip());
+    EXPECT_EQ(status, g_ui->statusOutput->tooltip());
+
+    g_ui->targetInput->value(target.path().c_str());
+    pressStart();
+    expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
+    EXPECT_EQ(nullptr, g_ui->statusOutput->tooltip());
 }
 
 // The second every run of a test starts in.

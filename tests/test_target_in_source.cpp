@@ -103,14 +103,20 @@ TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
         std::string newCopy;
     } cases[] = {
         // The scan leaves out the target and all below it: here the whole tree.
-        {"the tree itself", tree, "Fertig!", ""},
+        {"the tree itself", tree, "Fertig! Keine Datei kopiert, alle Dateien bearbeitet.", ""},
         // Pop is left out; Alt/ and the top lied.mp3 would replace Pop/lied.mp3.
-        {"a folder of the tree", tree + "/Pop", "Fertig! Übersprungen: 2", ""},
-        {"that folder through a link", tmp / "zumPop", "Fertig! Übersprungen: 2", ""},
+        {"a folder of the tree", tree + "/Pop",
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 2 übersprungen.", ""},
+        {"that folder through a link", tmp / "zumPop",
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 2 übersprungen.", ""},
     };
     for (const Case& c : cases) {
         RunRecord run = runThroughWindow({{tree}, c.target, false, "0"});
         EXPECT_EQ(c.status, run.status) << c.name;
+        for (const char* source : {"/lied.mp3", "/Alt/lied.mp3"}) {
+            bool named = run.tooltip.find("\n" + tree + source + ": Name im Ziel schon belegt") != std::string::npos;
+            EXPECT_EQ(c.target != tree, named) << c.name << ": " << run.tooltip;
+        }
         EXPECT_EQ("original oben", readFile(tree + "/lied.mp3")) << c.name;
         EXPECT_EQ("original Pop", readFile(tree + "/Pop/lied.mp3")) << c.name;
         EXPECT_EQ("original Alt", readFile(tree + "/Alt/lied.mp3")) << c.name;
@@ -134,7 +140,7 @@ TEST_F(TargetInsideSource, NumberingOnCopiesEverythingOutsideTheTarget)
 
     RunRecord run = runThroughWindow({{tree}, tree + "/Pop", true, "0"});
 
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (13 Byte), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ((std::vector<std::string>{"0000-", "lied.mp3", "neu.mp3"}),
               [&] {
                   std::vector<std::string> names;

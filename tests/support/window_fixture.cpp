@@ -120,6 +120,7 @@ static RunRecord watchRun(const FillSetup& setup, void (*run)())
     }
     record.status = g_ui->statusOutput->value();
     record.target = g_ui->targetOutput->value();
+    record.tooltip = g_ui->statusOutput->tooltip() ? g_ui->statusOutput->tooltip() : "";
     record.candidatesLeft = g_candidateCount;
     record.leftPaths = candidatePaths();
     record.atRest = !g_ui->progressBar->visible() && !g_ui->sourceOutput->visible()

@@ -89,6 +89,7 @@ struct FillSetup {
 struct RunRecord {
     std::string status;              // the status field once the run is over
     std::string target;              // targetOutput then
+    std::string tooltip;             // the status field's tooltip then, "" for none
     std::vector<WindowView> passes;  // every check of the run after the scan, volumePct of the target
     int candidatesLeft;              // g_candidateCount after the run
     std::vector<std::string> leftPaths;  // the entries still on the list
