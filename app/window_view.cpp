@@ -237,9 +237,13 @@ static void formatFertig(const FillOutcome& outcome, char* text, size_t size)
         snprintf(copies, sizeof copies, "%s %s kopiert (%s)", count,
                  outcome.copied == 1 ? "Datei" : "Dateien", bytes);
     }
-    const char* why = outcome.end == FillEnd::drainedFull ? "Zielmedium voll"
-        : outcome.end == FillEnd::aborted                 ? "Abbruch"
-                                                          : "alle Dateien bearbeitet";
+    // Files that found no room left mean a full medium, even where the
+    // minimum (0) never stopped the fill.
+    bool full = outcome.end == FillEnd::drainedFull
+        || (outcome.end == FillEnd::finished && outcome.leftForRoom > 0);
+    const char* why = outcome.end == FillEnd::aborted ? "Abbruch"
+        : full                                        ? "Zielmedium voll"
+                                                      : "alle Dateien bearbeitet";
     char passedOver[64] = "";
     if (outcome.passedOver > 0) {
         char count[32];

@@ -187,7 +187,8 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
                         err);
         return 0;
     case kCopyNoRoom:
-        // Not the file's fault: it is not counted, and a smaller one may fit.
+        // Not the file's fault: it is not passed over, and a smaller one may fit.
+        ++outcome->leftForRoom;
         return 0;
     case kCopyTargetFull:
         // This candidate is the first drained one; the window says so at once.

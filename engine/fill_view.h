@@ -26,6 +26,7 @@ struct FillOutcome {
     char path[kPathBufferSize];
     int32_t copied = 0;       // copies under their names, their data on the medium
     int64_t copiedBytes = 0;  // the bytes of those copies
+    int32_t leftForRoom = 0;  // candidates not copied: the room left was too small for them
 };
 
 // Why one file was passed over.

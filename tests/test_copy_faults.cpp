@@ -88,8 +88,8 @@ TEST_F(MediumRunningFull, FilesThatNoLongerFitArePassedOverUncounted)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
-    EXPECT_EQ("Fertig! 3 Dateien kopiert (921,6 kB), alle Dateien bearbeitet.", run.status)
-        << "a file too large for the room left is not the file's fault";
+    EXPECT_EQ("Fertig! 3 Dateien kopiert (921,6 kB), Zielmedium voll.", run.status)
+        << "a file too large for the room left is not the file's fault, but the medium's";
     EXPECT_TRUE(run.atRest);
     EXPECT_EQ(0, run.candidatesLeft);
     ASSERT_EQ(6u, run.passes.size());

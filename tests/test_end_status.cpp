@@ -88,6 +88,7 @@ TEST(EndStatus, FertigSaysWhatHappened)
         int64_t bytes;
         int32_t passedOver;
         const char* status;
+        int32_t leftForRoom = 0;
     } cases[] = {
         {"the medium at its minimum", FillEnd::drainedFull, 412, 1900000000, 3,
          "Fertig! 412 Dateien kopiert (1,9 GB), Zielmedium voll, 3 übersprungen."},
@@ -100,11 +101,17 @@ TEST(EndStatus, FertigSaysWhatHappened)
          "Fertig! Keine Datei kopiert, Zielmedium voll."},
         {"everything passed over", FillEnd::finished, 0, 0, 12345,
          "Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 12.345 übersprungen."},
+        // With a minimum of 0 the fill goes on while a smaller file fits.
+        {"the last files too large for the room left", FillEnd::finished, 3, 921600, 0,
+         "Fertig! 3 Dateien kopiert (921,6 kB), Zielmedium voll.", 3},
+        {"an abort after files too large for the room", FillEnd::aborted, 3, 921600, 0,
+         "Fertig! 3 Dateien kopiert (921,6 kB), Abbruch.", 2},
     };
     for (const Case& c : cases) {
         FillOutcome outcome = {c.end, c.passedOver, 0, ""};
         outcome.copied = c.copied;
         outcome.copiedBytes = c.bytes;
+        outcome.leftForRoom = c.leftForRoom;
         char text[1024];
         formatEndStatus(outcome, text, sizeof text);
         EXPECT_STREQ(c.status, text) << c.name;

@@ -10,6 +10,9 @@
 #include "test_files.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Menu_.H>
+#include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <regex>
+#include <set>
 #include <string>
 #include <typeinfo>
 
@@ -301,6 +305,51 @@ TEST_F(StartedWindow, ShownWindowNamesItsClassAndCarriesTheIcon)
     }
     EXPECT_EQ(0, differing) << "pixels that are not those of the program's icon";
     XFree(data);
+}
+
+// Every text a widget of w or below shows: labels, tooltips, menu items.
+void collectTexts(Fl_Widget* w, std::set<std::string>* texts)
+{
+    if (w->label())
+        texts->insert(w->label());
+    if (w->tooltip())
+        texts->insert(w->tooltip());
+    if (Fl_Menu_* menu = dynamic_cast<Fl_Menu_*>(w)) {
+        for (int i = 0; i < menu->size(); ++i)
+            if (menu->text(i))
+                texts->insert(menu->text(i));
+    }
+    if (Fl_Group* group = w->as_group())
+        for (int i = 0; i < group->children(); ++i)
+            collectTexts(group->child(i), texts);
+}
+
+// FLTK's directory chooser, as fl_dir_chooser builds it after start-up, says
+// everything in German; so do the buttons of FLTK's message boxes.
+TEST_F(StartedWindow, FltksChooserAndMessageBoxesSpeakGerman)
+{
+    EXPECT_STREQ("OK", fl_ok);
+    EXPECT_STREQ("Abbrechen", fl_cancel);
+    EXPECT_STREQ("Schließen", fl_close);
+    TempDir home;
+    Fl_File_Chooser chooser(home.path().c_str(), "*", Fl_File_Chooser::DIRECTORY, "Quellverzeichnis auswählen");
+    chooser.show();
+    Fl::check();
+    Fl_Window* shown = Fl::first_window();
+    ASSERT_NE(nullptr, shown);
+    ASSERT_STREQ("Quellverzeichnis auswählen", shown->label());
+    std::set<std::string> texts;
+    collectTexts(shown, &texts);
+    chooser.hide();
+    for (const char* german : {"Favoriten", "Zu Favoriten hinzufügen", "Favoriten verwalten",
+                               "Dateisysteme", "Neues Verzeichnis anlegen.", "Vorschau",
+                               "Versteckte Dateien zeigen", "Dateiname:", "Zeigen:", "OK",
+                               "Abbrechen", "Alle Dateien (*)", "Eigener Filter"})
+        EXPECT_EQ(1u, texts.count(german)) << "missing: " << german;
+    for (const char* english : {"Favorites", "Add to Favorites", "Manage Favorites", "File Systems",
+                                "Create a new directory.", "Preview", "Show hidden files",
+                                "Filename:", "Show:", "Cancel", "All Files (*)", "Custom Filter"})
+        EXPECT_EQ(0u, texts.count(english)) << "still in English: " << english;
 }
 
 } // namespace
