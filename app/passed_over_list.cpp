@@ -20,23 +20,11 @@ void PassedOverList::add(const char* path, PassOverReason reason, int err)
     lines_.push_back(std::string(path) + ": " + why);
 }
 
-// FLTK draws a tooltip's "@x" as a symbol, and a path may hold '@'.
-static std::string withPlainAts(const std::string& text)
-{
-    std::string plain;
-    for (char c : text) {
-        plain += c;
-        if (c == '@')
-            plain += '@';
-    }
-    return plain;
-}
-
 std::string PassedOverList::tooltip(const char* status, bool statusFits) const
 {
     std::string tip = statusFits ? "" : status;
     if (count_ == 0)
-        return withPlainAts(tip);
+        return tip;
     if (!tip.empty())
         tip += "\n\n";
     tip += "Übersprungen:";
@@ -47,5 +35,5 @@ std::string PassedOverList::tooltip(const char* status, bool statusFits) const
         formatCount(count_ - (int32_t)lines_.size(), rest, sizeof rest);
         tip += std::string("\n… und ") + rest + " weitere";
     }
-    return withPlainAts(tip);
+    return tip;
 }

@@ -17,9 +17,10 @@ public:
     void add(const char* path, PassOverReason reason, int err);
     int32_t count() const { return count_; }
 
-    // The status field's tooltip once the run is over: the whole status
-    // where it does not fit its field, then the files with their reasons,
-    // the rest as "… und N weitere". Empty when there is nothing to add.
+    // The text of the status field's tooltip once the run is over: the
+    // whole status where it does not fit its field, then the files with
+    // their reasons, the rest as "… und N weitere". Empty when there is
+    // nothing to add.
     std::string tooltip(const char* status, bool statusFits) const;
 
 private:

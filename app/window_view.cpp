@@ -5,8 +5,10 @@
 #include "german_numbers.h"
 #include "german_reason.h"
 #include "run_control.h"
+#include "tooltip_text.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
 #include <chrono>
@@ -203,6 +205,13 @@ static bool textFits(Fl_Output* field, const char* text)
     return fl_width(text) <= room;
 }
 
+std::string inTooltipLines(const std::string& text)
+{
+    fl_font(Fl_Tooltip::font(), Fl_Tooltip::size());
+    return tooltipText(text, Fl_Tooltip::wrap_width() - 1,
+                       [](const char* piece, int length) { return fl_width(piece, length); });
+}
+
 void WindowFillView::showRunEnd(const FillOutcome& outcome)
 {
     // The outputs keep the last pass exactly, even one that was not yet shown.
@@ -214,7 +223,7 @@ void WindowFillView::showRunEnd(const FillOutcome& outcome)
     formatEndStatus(outcome, status, sizeof status);
     ui_->statusOutput->value(status);
     std::string tip = passedOver_.tooltip(status, textFits(ui_->statusOutput, status));
-    ui_->statusOutput->copy_tooltip(tip.empty() ? nullptr : tip.c_str());
+    ui_->statusOutput->copy_tooltip(tip.empty() ? nullptr : inTooltipLines(tip).c_str());
     ui_->progressBar->hide();
     ui_->sourceOutput->hide();
     ui_->targetOutput->hide();

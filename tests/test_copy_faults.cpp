@@ -4,6 +4,7 @@
 #include "copy_one_file.h"
 #include "fill_model.h"
 #include "window_fixture.h"
+#include "window_view.h"
 #include "free_percent.h"
 #include "platform.h"
 #include "german_reason.h"
@@ -273,7 +274,7 @@ TEST_F(FillErrors, SourceFileGoneIsPassedOverSourceFolderGoneEndsTheFill)
         } else {
             EXPECT_EQ("Fertig! 3 Dateien kopiert (3,0 kB), alle Dateien bearbeitet, 1 übersprungen.",
                       run.status);
-            EXPECT_EQ("Übersprungen:\n" + removed + ": nicht zu öffnen (" + errorText(ENOENT) + ")",
+            EXPECT_EQ(inTooltipLines("Übersprungen:\n" + removed + ": nicht zu öffnen (" + errorText(ENOENT) + ")"),
                       run.tooltip);
             EXPECT_EQ(0, run.candidatesLeft);
             EXPECT_EQ(4u, run.passes.size());
@@ -323,7 +324,8 @@ TEST_F(RefusedNames, DirectoryInTheWayIsPassedOverAndTheFillGoesOn)
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
 
     EXPECT_EQ("Fertig! 2 Dateien kopiert (10,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status);
-    EXPECT_EQ("Übersprungen:\n" + tmp / "dst/b.mp3" + ": Name vom Zielmedium abgelehnt (" + errorText(EISDIR) + ")",
+    EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "dst/b.mp3" + ": Name vom Zielmedium abgelehnt ("
+                             + errorText(EISDIR) + ")"),
               run.tooltip);
     EXPECT_EQ(3u, run.passes.size());
     EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "dst"));
@@ -361,9 +363,10 @@ TEST_F(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
     unmountExfat(tmp / "stick");
 
     EXPECT_EQ("Fertig! 2 Dateien kopiert (40,0 kB), alle Dateien bearbeitet, 2 übersprungen.", run.status);
-    for (const std::string& name : refused)
-        EXPECT_NE(std::string::npos, run.tooltip.find("\n" + tmp / ("stick/" + name) + ": Name vom Zielmedium abgelehnt"))
-            << run.tooltip;
+    for (const std::string& name : refused) {
+        std::string line = inTooltipLines(tmp / ("stick/" + name) + ": Name vom Zielmedium abgelehnt");
+        EXPECT_NE(std::string::npos, run.tooltip.find(line.substr(0, line.rfind('\n')))) << run.tooltip;
+    }
     EXPECT_EQ(std::set<std::string>(fine.begin(), fine.end()),
               std::set<std::string>(onStick.begin(), onStick.end()))
         << "only the files with acceptable names, and no temporary file";

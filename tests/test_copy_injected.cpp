@@ -4,6 +4,7 @@
 #include "copy_group.h"
 #include "copy_one_file.h"
 #include "window_fixture.h"
+#include "window_view.h"
 #include "fill_model.h"
 #include "german_reason.h"
 #include "test_files.h"
@@ -244,7 +245,8 @@ TEST_F(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
         RunRecord run = runWithFault(tmp, c.fault);
         EXPECT_EQ("Fertig! 2 Dateien kopiert (6,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status)
             << c.name;
-        EXPECT_EQ("Übersprungen:\n" + tmp / "src/gross.mp3" + ": " + c.reason, run.tooltip) << c.name;
+        EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "src/gross.mp3" + ": " + c.reason), run.tooltip)
+            << c.name;
         ASSERT_EQ(3u, run.passes.size()) << c.name;
         std::set<std::string> expected;
         for (const WindowView& pass : run.passes) {

@@ -6,6 +6,7 @@
 #include "german_reason.h"
 #include "passed_over_list.h"
 #include "small_mount.h"
+#include "tooltip_text.h"
 #include "window_view.h"
 
 #include <gtest/gtest.h>
@@ -288,9 +289,33 @@ TEST(PassedOver, TheTooltipListsTwentyThenCountsTheRest)
 
     list.clear();
     EXPECT_EQ("", list.tooltip(status, true));
-    // FLTK would draw "@Pop" as a symbol: the tooltip doubles every '@'.
-    list.add("/musik/@Pop/a.mp3", PassOverReason::destTaken, 0);
-    EXPECT_EQ("Übersprungen:\n/musik/@@Pop/a.mp3: Name im Ziel schon belegt", list.tooltip(status, true));
+}
+
+// Each byte one unit wide, for the tooltip's lines.
+double oneEach(const char*, int length)
+{
+    return length;
+}
+
+// FLTK wraps a tooltip at spaces only; lines must come to it short enough.
+TEST(TooltipText, BreaksAtSpacesThenAfterSlashesThenBetweenLetters)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        double width;
+        const char* lines;
+    } cases[] = {
+        {"a line that fits", "kurz und gut", 12, "kurz und gut"},
+        {"lines of its own stay", "eins\nzwei", 10, "eins\nzwei"},
+        {"at spaces", "eins zwei drei", 9, "eins zwei\ndrei"},
+        {"a path after its slashes", "/musik/pop/lied.mp3: weg", 12, "/musik/pop/\nlied.mp3:\nweg"},
+        {"a name without slash between letters", "abcdefghij", 4, "abcd\nefgh\nij"},
+        {"letters of UTF-8 stay whole", "äöüß", 5, "äö\nüß"},
+        {"FLTK would draw \"@Pop\" as a symbol", "/m/@Pop", 20, "/m/@@Pop"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.lines, tooltipText(c.text, c.width, oneEach)) << c.name;
 }
 
 } // namespace

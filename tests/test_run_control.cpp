@@ -344,17 +344,15 @@ TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
             continue;
         }
         // One line a file, in the order they were passed over (the random one).
-        std::vector<std::string> expected = {"Übersprungen:"}, lines;
-        for (const std::string& name : c.inTheWay)
-            expected.push_back(target / name + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)");
-        for (size_t at = 0, end; at <= tip.size(); at = end + 1) {
-            end = std::min(tip.find('\n', at), tip.size());
-            lines.push_back(tip.substr(at, end - at));
-        }
-        std::sort(expected.begin() + 1, expected.end());
-        ASSERT_FALSE(lines.empty());
-        std::sort(lines.begin() + 1, lines.end());
-        EXPECT_EQ(expected, lines) << tip;
+        std::vector<std::string> names = c.inTheWay;
+        bool listed = false;
+        do {
+            std::string expected = "Übersprungen:";
+            for (const std::string& name : names)
+                expected += "\n" + target / name + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)";
+            listed = listed || inTooltipLines(expected) == tip;
+        } while (std::next_permutation(names.begin(), names.end()));
+        EXPECT_TRUE(listed) << tip;
     }
 }
 
@@ -371,7 +369,7 @@ TEST_F(RunTest, AStatusTooLongForItsFieldIsItsTooltip)
     fl_font(g_ui->statusOutput->textfont(), g_ui->statusOutput->textsize());
     ASSERT_GT(fl_width(status.c_str()), g_ui->statusOutput->w()) << "the fixture's status must not fit";
     ASSERT_NE(nullptr, g_ui->statusOutput->tooltip());
-    EXPECT_EQ(status, g_ui->statusOutput->tooltip());
+    EXPECT_EQ(inTooltipLines(status), g_ui->statusOutput->tooltip());
 
     g_ui->targetInput->value(target.path().c_str());
     pressStart();

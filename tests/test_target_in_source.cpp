@@ -1,6 +1,7 @@
 // test_target_in_source.cpp: a target that lies inside a source tree, where
 // every existing file may be an original of the user's.
 #include "window_fixture.h"
+#include "window_view.h"
 #include "small_mount.h"
 #include "target_in_source.h"
 #include "test_files.h"
@@ -113,10 +114,12 @@ TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
     for (const Case& c : cases) {
         RunRecord run = runThroughWindow({{tree}, c.target, false, "0"});
         EXPECT_EQ(c.status, run.status) << c.name;
-        for (const char* source : {"/lied.mp3", "/Alt/lied.mp3"}) {
-            bool named = run.tooltip.find("\n" + tree + source + ": Name im Ziel schon belegt") != std::string::npos;
-            EXPECT_EQ(c.target != tree, named) << c.name << ": " << run.tooltip;
-        }
+        // Either order: the random one of the fill.
+        std::string first = "Übersprungen:\n" + tree + "/lied.mp3: Name im Ziel schon belegt";
+        std::string second = "\n" + tree + "/Alt/lied.mp3: Name im Ziel schon belegt";
+        std::string other = "Übersprungen:" + second + first.substr(first.find('\n'));
+        bool named = run.tooltip == inTooltipLines(first + second) || run.tooltip == inTooltipLines(other);
+        EXPECT_EQ(c.target != tree, named) << c.name << ": " << run.tooltip;
         EXPECT_EQ("original oben", readFile(tree + "/lied.mp3")) << c.name;
         EXPECT_EQ("original Pop", readFile(tree + "/Pop/lied.mp3")) << c.name;
         EXPECT_EQ("original Alt", readFile(tree + "/Alt/lied.mp3")) << c.name;
