@@ -48,11 +48,11 @@ bool groupHoldsDest(const CopyGroup* group, const char* dest);
 
 // What a commit did, copy by copy.
 struct CommitResult {
-    int32_t renamed;     // copies now under their names, their data on the medium
+    int32_t renamed;       // copies now under their names, their data on the medium
     int64_t renamedBytes;  // the bytes of those copies
-    int32_t passedOver;  // renames the name itself refused
-    bool full;           // the medium took no more (flush or rename)
-    bool failed;         // the medium failed: path and err say where and why
+    int32_t passedOver;    // renames the name itself refused
+    bool full;             // the medium took no more (flush or rename)
+    bool failed;           // the medium failed: path and err say where and why
     int err;
     char path[kPathBufferSize];
 };
