@@ -5,6 +5,9 @@
 #include <FL/fl_ask.H>
 
 #include <clocale>
+#ifdef __GLIBC__
+#include <libintl.h>
+#endif
 
 void useGermanDialogs()
 {
@@ -37,4 +40,8 @@ void useLocaleOfEnvironment()
 {
     setlocale(LC_ALL, "");
     setlocale(LC_NUMERIC, "C");
+#ifdef __GLIBC__
+    // FLTK draws UTF-8 alone, whatever code the locale writes in.
+    bind_textdomain_codeset("libc", "UTF-8");
+#endif
 }

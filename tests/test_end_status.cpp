@@ -190,7 +190,7 @@ TEST(GermanNumbers, SizesInDecimalUnitsWithADecimalComma)
 // numbers: the texts are the same under German rules for numbers.
 TEST(GermanNumbers, DoNotDependOnTheProcesssLocale)
 {
-    std::string why = provideGermanLocale();
+    std::string why = provideLocale(kGermanLocale);
     if (!why.empty() && skipsFailHere())
         FAIL() << "CI is set, and no German locale can be had: " << why;
     if (!why.empty())
@@ -213,7 +213,7 @@ TEST(GermanNumbers, DoNotDependOnTheProcesssLocale)
 // while numbers keep the C form FLTK reads and writes.
 TEST(StartUpLocale, FollowsTheEnvironmentButNumbersStayC)
 {
-    std::string why = provideGermanLocale();
+    std::string why = provideLocale(kGermanLocale);
     if (!why.empty() && skipsFailHere())
         FAIL() << "CI is set, and no German locale can be had: " << why;
     if (!why.empty())
@@ -237,6 +237,50 @@ TEST(StartUpLocale, FollowsTheEnvironmentButNumbersStayC)
     EXPECT_EQ("C", numeric);
     EXPECT_STREQ("1.5", probe);
     EXPECT_NE("No child processes", reason) << "the system's text is not in German";
+}
+
+// Whether text is whole UTF-8.
+bool isUtf8(const std::string& text)
+{
+    size_t due = 0;  // continuation bytes still to come
+    for (unsigned char c : text) {
+        if (due > 0) {
+            if ((c & 0xC0) != 0x80)
+                return false;
+            --due;
+        } else if (c >= 0x80) {
+            due = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+            if (due == 9)
+                return false;
+        }
+    }
+    return due == 0;
+}
+
+// FLTK draws UTF-8 alone: a system text comes in UTF-8 even where the
+// user's locale writes another code (here "während" in ISO-8859-1).
+TEST(StartUpLocale, SystemTextsComeInUtf8InALatin1Locale)
+{
+    std::string why = provideLocale(kGermanLatin1Locale);
+    if (!why.empty() && skipsFailHere())
+        FAIL() << "CI is set, and no Latin-1 German locale can be had: " << why;
+    if (!why.empty())
+        GTEST_SKIP() << "no Latin-1 German locale here: " << why;
+    const char* before = getenv("LC_ALL");
+    std::string saved = before ? before : "";
+    setenv("LC_ALL", kGermanLatin1Locale, 1);
+    useLocaleOfEnvironment();
+    std::string messages = setlocale(LC_MESSAGES, nullptr);
+    std::string reason = germanReason(EINTR);  // not in the program's table
+    setlocale(LC_ALL, "C");
+    if (before)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+
+    EXPECT_EQ(kGermanLatin1Locale, messages);
+    EXPECT_NE(std::string::npos, reason.find("während")) << reason;
+    EXPECT_TRUE(isUtf8(reason)) << reason;
 }
 
 TEST(PassedOver, EachReasonInGerman)

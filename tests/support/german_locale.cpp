@@ -1,4 +1,4 @@
-// german_locale.cpp: a German locale for a test, made with localedef where the system has none.
+// german_locale.cpp: German locales for a test, made with localedef where the system has none.
 #include "german_locale.h"
 
 #include "test_files.h"
@@ -8,29 +8,32 @@
 #include <locale.h>
 
 const char* const kGermanLocale = "de_DE.UTF-8";
+const char* const kGermanLatin1Locale = "de_DE.ISO-8859-1";
 
-static bool localeKnown()
+static bool localeKnown(const char* name)
 {
-    locale_t german = newlocale(LC_ALL_MASK, kGermanLocale, (locale_t)0);
-    if (german == (locale_t)0)
+    locale_t locale = newlocale(LC_ALL_MASK, name, (locale_t)0);
+    if (locale == (locale_t)0)
         return false;
-    freelocale(german);
+    freelocale(locale);
     return true;
 }
 
-std::string provideGermanLocale()
+std::string provideLocale(const char* name)
 {
-    if (localeKnown())
+    if (localeKnown(name))
         return "";
     // Lives as long as the test process; localedef takes about a second.
     static TempDir folder;
-    std::string command = "localedef -i de_DE -f UTF-8 '" + folder.path() + "/" + kGermanLocale
-        + "' >/dev/null 2>&1";
+    std::string locale = name;
+    size_t dot = locale.find('.');
+    std::string command = "localedef -i " + locale.substr(0, dot) + " -f " + locale.substr(dot + 1)
+        + " '" + folder.path() + "/" + locale + "' >/dev/null 2>&1";
     if (system(command.c_str()) != 0)
-        return "localedef could not make " + std::string(kGermanLocale)
-            + " (the package locales brings its sources)";
+        return "localedef could not make " + locale + " (the package locales brings its sources)";
+    // glibc looks in LOCPATH first, then in its own folder.
     setenv("LOCPATH", folder.path().c_str(), 1);
-    if (!localeKnown())
-        return std::string(kGermanLocale) + " made by localedef, but setlocale does not take it";
+    if (!localeKnown(name))
+        return locale + " made by localedef, but setlocale does not take it";
     return "";
 }
