@@ -2,7 +2,6 @@
 #include "copy_group.h"
 
 #include "copy_one_file.h"
-#include "passed_over.h"
 #include "platform.h"
 
 #include <cerrno>
@@ -18,8 +17,9 @@ static int64_t nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void openCopyGroup(CopyGroup* group, int capacity)
+void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
 {
+    group->folder = folder;
     group->count = 0;
     group->firstMs = 0;
     group->flushMs = 0;
@@ -35,7 +35,7 @@ void openCopyGroup(CopyGroup* group, int capacity)
 static void dropFrom(CopyGroup* group, int index)
 {
     for (int i = index; i < group->count; ++i)
-        platformRemove(group->copies[i].temp);
+        platformRemoveIn(group->folder, group->copies[i].temp);
     group->count = 0;
 }
 
@@ -56,6 +56,7 @@ void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t by
     strcpy(copy->temp, temp);
     strcpy(copy->dest, dest);
     copy->bytes = bytes;
+    copy->err = 0;
 }
 
 bool groupDue(const CopyGroup* group)
@@ -75,38 +76,38 @@ bool groupDue(const CopyGroup* group)
 bool groupHoldsDest(const CopyGroup* group, const char* dest)
 {
     for (int i = 0; i < group->count; ++i)
-        if (strcmp(group->copies[i].dest, dest) == 0)
+        if (platformSameName(group->copies[i].dest, dest))
             return true;
     return false;
 }
 
-static void failCommit(CommitResult* result, const char* path, int err)
+static void failCommit(CommitResult* result, const char* name, int err)
 {
     result->failed = true;
     result->err = err;
-    copyPath(result->path, path);
+    copyPath(result->name, name);
 }
 
-void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result, FillView* view)
+void commitGroup(CopyGroup* group, CommitResult* result)
 {
     memset(result, 0, sizeof *result);
     if (group->count == 0)
         return;
     int64_t flushStart = nowMs();
-    int flushed = platformFlushVolume(targetDir);
+    int flushed = platformFlushVolumeOf(group->folder);
     group->flushMs = nowMs() - flushStart;
     if (flushed != 0) {
         int err = errno;
         if (platformFileFault(err) == kFaultFull)
             result->full = true;
         else
-            failCommit(result, targetDir, err);
+            failCommit(result, "", err);
         dropFrom(group, 0);
         return;
     }
     for (int i = 0; i < group->count; ++i) {
         int err = 0;
-        switch (renameIntoPlace(group->copies[i].temp, group->copies[i].dest, &err)) {
+        switch (renameIntoPlace(group->folder, group->copies[i].temp, group->copies[i].dest, &err)) {
         case kCopyDone:
             ++result->renamed;
             result->renamedBytes += group->copies[i].bytes;
@@ -118,10 +119,14 @@ void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result, 
             failCommit(result, group->copies[i].dest, err);
             dropFrom(group, i + 1);
             return;
-        default:
-            countPassedOver(view, &result->passedOver, group->copies[i].dest,
-                            PassOverReason::nameRefused, err);
+        default: {
+            // Kept at the front: copy i is done with, so nothing unread is overwritten.
+            PendingCopy* refused = &group->copies[result->passedOver++];
+            if (refused != &group->copies[i])
+                strcpy(refused->dest, group->copies[i].dest);
+            refused->err = err;
             break;
+        }
         }
     }
     group->count = 0;

@@ -125,6 +125,9 @@ TEST(EndStatus, AnErrorKeepsItsOwnForm)
     EXPECT_EQ("Fehler: Zielpfad zu lang.", endStatus(FillEnd::targetTooLong, 0, 0, ""));
     EXPECT_EQ("Fehler: Zielmedium nicht mehr da: /media/stick",
               endStatus(FillEnd::targetGone, 0, ENOENT, "/media/stick"));
+    // Also where the gauge fails after files were passed over.
+    EXPECT_EQ("Fehler: Zielmedium nicht erreichbar: /media/stick (Kein passendes Gerät gefunden)",
+              endStatus(FillEnd::targetUnreachable, 2, ENODEV, "/media/stick"));
 }
 
 TEST(ScanStatus, CountsTheFilesFoundSoFar)
