@@ -13,7 +13,7 @@ int main()
     FillerUi* ui = startUp();
     catchEndSignals(ui);
 #ifdef _WIN32
-    useResourceIcon();
+    useResourceIcon(ui->window);
 #endif
     ui->window->show();
     return Fl::run();

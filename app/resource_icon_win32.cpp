@@ -14,14 +14,18 @@ static HICON loadIcon(int widthMetric, int heightMetric)
                              GetSystemMetrics(heightMetric), 0);
 }
 
-// FLTK copies the icons it is given, so the loaded ones go at once. Without
-// the resource the windows keep FLTK's default.
-void useResourceIcon()
+// The resource holds the picture drawn for each size: it takes the place of
+// the 48-pixel one the window carries on every platform, so that the title
+// bar, the task bar and Explorer show the same. FLTK copies the icons it is
+// given, so the loaded ones go at once; without the resource nothing changes.
+void useResourceIcon(Fl_Window* window)
 {
     HICON bigIcon = loadIcon(SM_CXICON, SM_CYICON);
     HICON smallIcon = loadIcon(SM_CXSMICON, SM_CYSMICON);
-    if (bigIcon && smallIcon)
+    if (bigIcon && smallIcon) {
         Fl_Window::default_icons(bigIcon, smallIcon);
+        window->icons(bigIcon, smallIcon);
+    }
     if (bigIcon)
         DestroyIcon(bigIcon);
     if (smallIcon)

@@ -4,6 +4,7 @@
 #include "held_fill.h"
 #include "fill_model.h"
 #include "window_fixture.h"
+#include "window_view.h"
 #include "free_percent.h"
 #include "platform.h"
 #include "german_reason.h"
@@ -89,7 +90,8 @@ TEST_F(MediumRunningFull, FilesThatNoLongerFitArePassedOverUncounted)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
-    EXPECT_EQ("Fertig!", run.status) << "a file too large for the room left is not the file's fault";
+    EXPECT_EQ("Fertig! 3 Dateien kopiert (921,6 kB), Zielmedium voll.", run.status)
+        << "a file too large for the room left is not the file's fault, but the medium's";
     EXPECT_TRUE(run.atRest);
     EXPECT_EQ(0, run.candidatesLeft);
     ASSERT_EQ(6u, run.passes.size());
@@ -205,7 +207,7 @@ TEST_F(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, std::to_string(minimum)});
 
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ(fertigStatus(FillEnd::drainedFull, tmp / "stick"), run.status);
     ASSERT_EQ(10u, run.passes.size());
     bool belowSeen = false;
     int copies = 0, atMinimum = 0;
@@ -271,7 +273,10 @@ TEST_F(FillErrors, SourceFileGoneIsPassedOverSourceFolderGoneEndsTheFill)
             EXPECT_EQ("0000-" + baseName(first), copies[0]);
             EXPECT_EQ(readFile(tmp / ("src/weg/" + baseName(first))), readFile(tmp / ("dst/" + copies[0])));
         } else {
-            EXPECT_EQ("Fertig! Übersprungen: 1", run.status);
+            EXPECT_EQ("Fertig! 3 Dateien kopiert (3,0 kB), alle Dateien bearbeitet, 1 übersprungen.",
+                      run.status);
+            EXPECT_EQ(inTooltipLines("Übersprungen:\n" + removed + ": nicht zu öffnen (" + errorText(ENOENT) + ")"),
+                      run.tooltip);
             EXPECT_EQ(0, run.candidatesLeft);
             EXPECT_EQ(4u, run.passes.size());
             EXPECT_EQ(3u, copies.size()) << "every other file is copied";
@@ -318,7 +323,10 @@ TEST_F(RefusedNames, DirectoryInTheWayIsPassedOverAndTheFillGoesOn)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
 
-    EXPECT_EQ("Fertig! Übersprungen: 1", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (10,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status);
+    EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "dst/b.mp3" + ": Name vom Zielmedium abgelehnt ("
+                             + errorText(EISDIR) + ")"),
+              run.tooltip);
     EXPECT_EQ(3u, run.passes.size());
     EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "dst"));
     EXPECT_TRUE(listDir(tmp / "dst/b.mp3").empty()) << "the directory must stay as it was";
@@ -354,7 +362,11 @@ TEST_F(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
         contents.push_back(pathExists(tmp / ("stick/" + name)) ? readFile(tmp / ("stick/" + name)) : "");
     unmountExfat(tmp / "stick");
 
-    EXPECT_EQ("Fertig! Übersprungen: 2", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (40,0 kB), alle Dateien bearbeitet, 2 übersprungen.", run.status);
+    for (const std::string& name : refused) {
+        std::string line = inTooltipLines(tmp / ("stick/" + name) + ": Name vom Zielmedium abgelehnt");
+        EXPECT_NE(std::string::npos, run.tooltip.find(line.substr(0, line.rfind('\n')))) << run.tooltip;
+    }
     EXPECT_EQ(std::set<std::string>(fine.begin(), fine.end()),
               std::set<std::string>(onStick.begin(), onStick.end()))
         << "only the files with acceptable names, and no temporary file";
@@ -422,7 +434,7 @@ TEST_F(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)
     // The target is the source itself: the scan leaves it out, so nothing is
     // listed at all.
     RunRecord own = runThroughWindow({{tmp / "src"}, tmp / "src", false, "0"});
-    EXPECT_EQ("Fertig!", own.status);
+    EXPECT_EQ("Fertig! Keine Datei kopiert, alle Dateien bearbeitet.", own.status);
     EXPECT_TRUE(own.passes.empty());
     EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "src"));
     for (int i = 0; i < 3; ++i)
@@ -432,7 +444,7 @@ TEST_F(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)
     // source's own: a hard link of the source under that name is replaced by
     // a whole copy through the rename, and the source keeps its data.
     RunRecord linked = runThroughWindow({{tmp / "other"}, tmp / "dst", false, "0"});
-    EXPECT_EQ("Fertig!", linked.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (1 Byte), alle Dateien bearbeitet.", linked.status);
     EXPECT_EQ("x", readFile(tmp / "other/x.mp3"));
     EXPECT_EQ("x", readFile(tmp / "dst/x.mp3"));
     struct stat st;

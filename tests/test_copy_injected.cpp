@@ -4,6 +4,7 @@
 #include "copy_group.h"
 #include "held_fill.h"
 #include "window_fixture.h"
+#include "window_view.h"
 #include "fill_model.h"
 #include "german_reason.h"
 #include "small_mount.h"
@@ -214,7 +215,7 @@ TEST_F(InjectedFault, FullMediumDrainsTheRest)
     };
     for (const NamedFault& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
-        EXPECT_EQ("Fertig!", run.status) << c.name;
+        EXPECT_EQ("Fertig! Keine Datei kopiert, Zielmedium voll.", run.status) << c.name;
         ASSERT_EQ(4u, run.passes.size()) << c.name;
         EXPECT_TRUE(isCopyingStatus(run.passes[0].status)) << c.name;
         for (size_t i = 1; i < run.passes.size(); ++i) {
@@ -237,15 +238,24 @@ TEST_F(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
     writeFile(tmp / "src/gross.mp3", patternContent(kSourceSize, 2));
     writeFile(tmp / "src/klein2.mp3", patternContent(3000, 3));
     makeDirs(tmp / "dst");
-    const NamedFault cases[] = {
-        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/.kalvorin-"}},
-        {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"}},
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* reason;  // as the status field's tooltip gives it
+    } cases[] = {
+        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/.kalvorin-"},
+         "zu groß für das Zielmedium"},
+        {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"},
+         "Lesefehler (Ein-/Ausgabefehler)"},
     };
-    for (const NamedFault& c : cases) {
+    for (const Case& c : cases) {
         for (const std::string& name : listDir(tmp / "dst"))
             removeTree(tmp / ("dst/" + name));
         RunRecord run = runWithFault(tmp, c.fault);
-        EXPECT_EQ("Fertig! Übersprungen: 1", run.status) << c.name;
+        EXPECT_EQ("Fertig! 2 Dateien kopiert (6,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status)
+            << c.name;
+        EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "src/gross.mp3" + ": " + c.reason), run.tooltip)
+            << c.name;
         ASSERT_EQ(3u, run.passes.size()) << c.name;
         std::set<std::string> expected;
         for (const WindowView& pass : run.passes) {
@@ -302,14 +312,17 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
         int abortAtPass;   // -1: never
         int sourceGoneAt;  // the source folder removed at this pass; -1: never
         size_t copies;
-        bool error;
+        const char* status;  // null: an error
     } cases[] = {
-        {"every file copied", {"none", 0, 0, ""}, -1, -1, 5, false},
+        {"every file copied", {"none", 0, 0, ""}, -1, -1, 5,
+         "Fertig! 5 Dateien kopiert (1,0 MB), alle Dateien bearbeitet."},
         // The third copy's name finds the folder unable to grow; the others
-        // of the group, whole on the medium, still get theirs.
-        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4, false},
-        {"aborted", {"none", 0, 0, ""}, 1, -1, 2, false},
-        {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, true},
+        // of the group, whole on the medium, still get theirs, and only
+        // they are counted.
+        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4,
+         "Fertig! 4 Dateien kopiert (800,0 kB), Zielmedium voll."},
+        {"aborted", {"none", 0, 0, ""}, 1, -1, 2, "Fertig! 2 Dateien kopiert (400,0 kB), Abbruch."},
+        {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, nullptr},
     };
     for (const Case& c : cases) {
         removeTree(tmp / "src");
@@ -330,10 +343,10 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
             Injected fault(c.fault);
             run = runThroughWindow(setup);
         }
-        if (c.error) {
+        if (!c.status) {
             EXPECT_EQ(0u, run.status.rfind("Fehler: Quelle nicht erreichbar: ", 0)) << c.name << ": " << run.status;
         } else {
-            EXPECT_EQ("Fertig!", run.status) << c.name;
+            EXPECT_EQ(c.status, run.status) << c.name;
         }
         EXPECT_EQ(c.copies, listDir(tmp / "dst").size()) << c.name;
         EXPECT_TRUE(dotNames(tmp / "dst").empty()) << c.name << ": a temporary file was left";
@@ -423,7 +436,8 @@ TEST_F(InjectedFault, AGrowingSourceIsCopiedUpToItsSizeWhenOpened)
     RunRecord run = runWithFault(tmp, {"grow", 0, 8 << 20, tmp / "src/log.mp3"});
 
     EXPECT_LT(hitsBefore, shimHits()()) << "the source never grew";
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (200,0 kB), alle Dateien bearbeitet.", run.status)
+        << "counted as copied: what it held when opened";
     EXPECT_EQ(original, readFile(tmp / "dst/0000-log.mp3")) << "exactly the bytes there were at the open";
     EXPECT_LT(kSourceSize, readFile(tmp / "src/log.mp3").size());
 }
@@ -477,7 +491,7 @@ TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
     EXPECT_EQ(0u, leftOver.rfind(".kalvorin-", 0)) << leftOver;
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (400,0 kB), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ((std::vector<std::string>{".eigenes", "0.mp3", "1.mp3"}), listDir(tmp / "dst"));
     EXPECT_EQ("meins", readFile(tmp / "dst/.eigenes"));
 }
@@ -525,7 +539,9 @@ TEST_F(InjectedFault, ATargetThatRefusesFilesOrCanNotBeMeasuredEndsTheRunNamingI
 // temporary file, renames it or flushes the group: the call fails, and the
 // path no longer leads to the held folder. The run ends "Zielmedium nicht
 // mehr da", not "Fertig!" with the copies counted as passed over, and
-// nothing lands in the bare mount point.
+// nothing lands in the bare mount point. A rename refused as if for its
+// name, just as the stick goes, is no name's fault either: no file is
+// listed as passed over.
 TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
 {
     REQUIRE_SHIM();
@@ -543,6 +559,7 @@ TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
         // The first of ours is the try when the target is taken.
         {"during a create", {"open", ENOENT, 0, temp}, 1, 250},
         {"during a rename", {"rename", ENOENT, 0, stick + "/0000-"}, 0, 0},
+        {"a rename refused as the stick goes", {"rename", EINVAL, 0, stick + "/0000-"}, 0, 0},
         {"during the flush of a group", {"syncfs", EIO, 0, stick}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -557,5 +574,6 @@ TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
         }
         EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, run.status);
         EXPECT_TRUE(listDir(stick).empty()) << "a copy landed in the bare mount point";
+        EXPECT_EQ(std::string::npos, run.tooltip.find("Übersprungen")) << run.tooltip;
     }
 }

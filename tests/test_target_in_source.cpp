@@ -1,6 +1,7 @@
 // test_target_in_source.cpp: a target that lies inside a source tree, where
 // every existing file may be an original of the user's.
 #include "window_fixture.h"
+#include "window_view.h"
 #include "platform.h"
 #include "small_mount.h"
 #include "target_in_source.h"
@@ -122,14 +123,22 @@ TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
         std::string newCopy;
     } cases[] = {
         // The scan leaves out the target and all below it: here the whole tree.
-        {"the tree itself", tree, "Fertig!", ""},
+        {"the tree itself", tree, "Fertig! Keine Datei kopiert, alle Dateien bearbeitet.", ""},
         // Pop is left out; Alt/ and the top lied.mp3 would replace Pop/lied.mp3.
-        {"a folder of the tree", tree + "/Pop", "Fertig! Übersprungen: 2", ""},
-        {"that folder through a link", tmp / "zumPop", "Fertig! Übersprungen: 2", ""},
+        {"a folder of the tree", tree + "/Pop",
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 2 übersprungen.", ""},
+        {"that folder through a link", tmp / "zumPop",
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 2 übersprungen.", ""},
     };
     for (const Case& c : cases) {
         RunRecord run = runThroughWindow({{tree}, c.target, false, "0"});
         EXPECT_EQ(c.status, run.status) << c.name;
+        // Either order: the random one of the fill.
+        std::string first = "Übersprungen:\n" + tree + "/lied.mp3: Name im Ziel schon belegt";
+        std::string second = "\n" + tree + "/Alt/lied.mp3: Name im Ziel schon belegt";
+        std::string other = "Übersprungen:" + second + first.substr(first.find('\n'));
+        bool named = run.tooltip == inTooltipLines(first + second) || run.tooltip == inTooltipLines(other);
+        EXPECT_EQ(c.target != tree, named) << c.name << ": " << run.tooltip;
         EXPECT_EQ("original oben", readFile(tree + "/lied.mp3")) << c.name;
         EXPECT_EQ("original Pop", readFile(tree + "/Pop/lied.mp3")) << c.name;
         EXPECT_EQ("original Alt", readFile(tree + "/Alt/lied.mp3")) << c.name;
@@ -153,7 +162,7 @@ TEST_F(TargetInsideSource, NumberingOnCopiesEverythingOutsideTheTarget)
 
     RunRecord run = runThroughWindow({{tree}, tree + "/Pop", true, "0"});
 
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (13 Byte), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ((std::vector<std::string>{"0000-", "lied.mp3", "neu.mp3"}),
               [&] {
                   std::vector<std::string> names;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A long fill from T: onto U: is seen going: mid-fill the status reads
 # "wird kopiert, ..." and the progress bar is up; "Abbruch" then stops it.
-# At rest the status begins "Fertig!", the target holds fewer copies than
+# At rest the status reads "Fertig! N Dateien kopiert (...), Abbruch.", the
+# target holds those N copies, fewer than
 # there are files, each whole, numbered from 0000 without a gap, and no
 # temporary file.
 set -euo pipefail
@@ -35,7 +36,7 @@ click_at "${AT_START[@]}"
 wait_for_end
 shot aborted
 log "at rest after $((SECONDS - started)) s"
-[ "$END_STATUS" = "Fertig!" ] || fail "the aborted run ended with '$END_STATUS', not \"Fertig!\""
 copied=$(check_copies "$stick" 1)
 [ "$copied" -lt "$total" ] || fail "all $total files were copied: \"Abbruch\" came too late"
-log "ok: mid-fill \"$status\"; Abbruch left $copied of $total whole copies, Fertig!"
+expect_end "$copied" Abbruch
+log "ok: mid-fill \"$status\"; Abbruch left $copied of $total whole copies: $END_STATUS"

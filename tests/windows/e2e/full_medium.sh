@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A small medium, drive S:, runs full: once its free space falls below the
 # minimum (the default 10 %) the status reads "Zielmedium voll." while the
-# rest of the list drains; at rest it begins "Fertig!", the copies are all
+# rest of the list drains; at rest it reads "Fertig! ..., Zielmedium voll.",
+# the copies are all
 # whole and numbered without a gap, no partial or temporary file is left,
 # and less than 10 % of S: is free.
 set -euo pipefail
@@ -29,8 +30,8 @@ shot full
 [ "$status" = "Zielmedium voll." ] || fail "with S: full the status reads '$status'"
 wait_for_end
 shot done
-[ "$END_STATUS" = "Fertig!" ] || fail "the full medium's run ended with '$END_STATUS', not \"Fertig!\""
 copied=$(check_copies "$stick" 1)
 [ "$copied" -lt "$total" ] || fail "all $total files fit on S:; it never ran full"
+expect_end "$copied" "Zielmedium voll"
 below_minimum || fail "the fill stopped with $(free_percent) % of S: free, not below 10 %"
-log "ok: \"Zielmedium voll.\" while draining; $copied of $total whole copies on S:, $(free_percent) % free, Fertig!"
+log "ok: \"Zielmedium voll.\" while draining; $copied of $total whole copies on S:, $(free_percent) % free, $END_STATUS"

@@ -79,9 +79,9 @@ choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' 'T:/Musik'
 type_into_field "${AT_TARGET_FIELD[@]}" 'T:\Stick'
 click_at "${AT_START[@]}"
 wait_for_end
-[ "$END_STATUS" = "Fertig!" ] || fail "the installed program's run ended with '$END_STATUS'"
 copied=$(check_copies "$DRIVE_DIR/Stick" 1)
 [ "$copied" -eq "$total" ] || fail "the installed program copied $copied of $total files"
+expect_end "$total" "alle Dateien bearbeitet"
 press_in_main Escape
 wait_for_exit
 [ "$EXIT_STATUS" -eq 0 ] || fail "the installed program ended with status $EXIT_STATUS"

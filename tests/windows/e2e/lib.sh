@@ -148,6 +148,19 @@ run_ended() {
 }
 wait_for_end() { wait_until "the end of the run" run_ended; }
 
+# END_STATUS as it must read after COUNT copies, the fill having ended for
+# ENDING ("alle Dateien bearbeitet", "Zielmedium voll", "Abbruch"), with no
+# file passed over; the size is the program's to say.
+expect_end() { # COUNT ENDING
+    local count files=Dateien want
+    count=$(printf '%d' "$1" | sed ':a;s/\B[0-9]\{3\}\>/.&/;ta')
+    [ "$1" -eq 1 ] && files=Datei
+    want="Fertig! $count $files kopiert (*), $2."
+    [ "$1" -eq 0 ] && want="Fertig! Keine Datei kopiert, $2."
+    # shellcheck disable=SC2053  # want is a pattern
+    [[ $END_STATUS == $want ]] || fail "the run ended with '$END_STATUS', not '$want'"
+}
+
 # The window's 32 x 32 icon as PNG: Wine hands it to X as _NET_WM_ICON, one
 # ARGB number a pixel after width and height (the 32 x 32 comes first).
 window_icon_png() { # OUT

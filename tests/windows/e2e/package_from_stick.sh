@@ -41,7 +41,6 @@ type_into_field "${AT_MIN_FREE[@]}" 0
 click_at "${AT_START[@]}"
 wait_for_end
 shot done
-[ "$END_STATUS" = "Fertig!" ] || fail "the run from the stick ended with '$END_STATUS'"
 press_in_main Escape
 wait_for_exit
 [ "$EXIT_STATUS" -eq 0 ] || fail "the program from the stick ended with status $EXIT_STATUS"
@@ -51,4 +50,5 @@ wait_for_exit
 rm -r "$stick/mp3-kalvorin"
 copied=$(check_copies "$stick" 1)
 [ "$copied" -eq "$total" ] || fail "$copied of $total files were copied"
+expect_end "$total" "alle Dateien bearbeitet"
 log "ok: the package's four files; run from the stick it filled S:\\ with all $total files beside itself"

@@ -3,7 +3,8 @@
 # FLTK's chooser, files such as "Grüße aus Köln.mp3" in folders such as
 # "Süß & Öl", a target "T:\Übertragung ß" typed, minimum 0. One press of
 # "los gehts!": every file once on the stick under its own name, numbered,
-# byte for byte, the status "Fertig!"; nothing of the folder beside it.
+# byte for byte, the status "Fertig! ..., alle Dateien bearbeitet."; nothing
+# of the folder beside it.
 set -euo pipefail
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -28,9 +29,9 @@ shot ready
 click_at "${AT_START[@]}"
 wait_for_end
 shot done
-[ "$END_STATUS" = "Fertig!" ] || fail "the run ended with '$END_STATUS', not \"Fertig!\""
 copied=$(check_copies "$DRIVE_DIR/Übertragung ß" 1)
 [ "$copied" -eq "$total" ] || fail "$copied of $total files were copied"
+expect_end "$total" "alle Dateien bearbeitet"
 ls "$DRIVE_DIR/Übertragung ß" | grep -qx '0[0-9]*-Grüße aus Köln.mp3' ||
   fail "no copy named NNNN-Grüße aus Köln.mp3: $(ls "$DRIVE_DIR/Übertragung ß" | head -3)"
-log "ok: all $total files with umlauts copied under their own names, Fertig!"
+log "ok: all $total files with umlauts copied under their own names: $END_STATUS"

@@ -3,8 +3,8 @@
 # icon; "zufügen" and FLTK's chooser add T:/Musik, the target T:\Stick is
 # typed, the minimum set to 0, and "los gehts!" is pressed the moment the
 # chooser has gone: the run copies every file once, numbered, byte for
-# byte, and the status begins "Fertig!". Escape at rest ends the program
-# with exit status 0.
+# byte, and the status reads "Fertig! N Dateien kopiert (...), alle Dateien
+# bearbeitet.". Escape at rest ends the program with exit status 0.
 set -euo pipefail
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -42,11 +42,11 @@ choose_directory_and_click "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' 'T:/Musik' 
   fail "\"zufügen\" opened a window titled '$CHOOSER_TITLE'"
 wait_for_end
 shot done
-[ "$END_STATUS" = "Fertig!" ] || fail "the run ended with '$END_STATUS', not \"Fertig!\""
 copied=$(check_copies "$DRIVE_DIR/Stick" 1)
-[ "$copied" -eq "$total" ] || fail "$copied of $total files were copied, and the status said \"Fertig!\""
+[ "$copied" -eq "$total" ] || fail "$copied of $total files were copied; the status said '$END_STATUS'"
+expect_end "$total" "alle Dateien bearbeitet"
 
 press_in_main Escape
 wait_for_exit
 [ "$EXIT_STATUS" -eq 0 ] || fail "the program ended with status $EXIT_STATUS after Escape"
-log "ok: 800x400 with its icon, all $total copied after a press right behind the chooser, Fertig!, Escape ends with 0"
+log "ok: 800x400 with its icon, all $total copied after a press right behind the chooser, $END_STATUS, Escape ends with 0"
