@@ -752,7 +752,7 @@ TEST_F(RunTest, APressOfStartBeforeTheChooserReturnsRunsWithTheChoice)
         EXPECT_EQ(1u, runsStarted(rec.seen)) << "the press inside the chooser must start one run";
         EXPECT_EQ(3u, listDir(to.path()).size())
             << "the run must copy every file of the source into the target";
-        expectAtRest("Fertig!");
+        expectAtRest("Fertig! 3 Dateien kopiert (15 Byte), alle Dateien bearbeitet.");
     }
 }
 
