@@ -35,6 +35,7 @@ struct Fault {
     int err;
     long long after;     // bytes of the file that still pass
     std::string path;    // part of the path that the fault hits
+    int pass = 0;        // matching calls that go through before the fault
 };
 
 // A row of the fill tests' tables.
@@ -48,6 +49,9 @@ class Injected {
 public:
     explicit Injected(const Fault& fault)
     {
+        if (auto reset = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "kalvorinFaultShimReset")))
+            reset();
+        setenv("KALVORIN_FAULT_PASS", std::to_string(fault.pass).c_str(), 1);
         setenv("KALVORIN_FAULT_PATH", fault.path.c_str(), 1);
         setenv("KALVORIN_FAULT_ERRNO", std::to_string(fault.err).c_str(), 1);
         setenv("KALVORIN_FAULT_AFTER", std::to_string(fault.after).c_str(), 1);
@@ -386,18 +390,39 @@ TEST_F(InjectedFault, AnInKernelCopyThatFailsIsFinishedByReadAndWrite)
 }
 
 // Copies whose names can't be put on the medium are not done: a folder
-// that can't be flushed after the last rename ends the run with an error,
-// not with "Fertig!".
+// that can't be flushed ends the run with an error, not with "Fertig!",
+// whether the group's commit finds it failing or only the last flush after
+// every rename does (the copies then stand under their names all the same).
 TEST_F(InjectedFault, AFolderThatCannotBeFlushedEndsWithAWriteError)
 {
     REQUIRE_SHIM();
     TempDir tmp;
-    makeFillTree(tmp, 3);
-    RunRecord run = runWithFault(tmp, {"fsync-dir", EIO, 0, tmp / "dst"});
-    EXPECT_EQ("Fehler beim Schreiben: " + tmp / "dst" + " (" + germanReason(EIO) + ")", run.status);
-    EXPECT_EQ(3u, run.passes.size());
-    EXPECT_EQ(0, run.candidatesLeft) << "every candidate was handled before the flush";
-    EXPECT_TRUE(run.atRest);
+    GroupInterval oneGroup(60000);
+    struct Case {
+        const char* name;
+        int flushesThatPass;
+        size_t named;  // copies under their names afterwards
+    } cases[] = {
+        {"the group's flush fails", 0, 0},
+        {"only the last flush of the folder fails", 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(tmp / "src");
+        removeTree(tmp / "dst");
+        makeFillTree(tmp, 3);
+        int hitsBefore = shimHits()();
+        Fault fault = {"fsync-dir", EIO, 0, tmp / "dst"};
+        fault.pass = c.flushesThatPass;
+        RunRecord run = runWithFault(tmp, fault);
+        EXPECT_EQ(hitsBefore + 1, shimHits()()) << "the flush must fail exactly once";
+        EXPECT_EQ("Fehler beim Schreiben: " + tmp / "dst" + " (Ein-/Ausgabefehler)", run.status);
+        EXPECT_EQ(3u, run.passes.size());
+        EXPECT_EQ(0, run.candidatesLeft) << "every candidate was handled before the flush";
+        EXPECT_TRUE(run.atRest);
+        EXPECT_EQ(c.named, listDir(tmp / "dst").size());
+        EXPECT_TRUE(dotNames(tmp / "dst").empty()) << "a temporary file was left";
+    }
 }
 
 // A file that keeps growing while it is copied (each read adds as much as

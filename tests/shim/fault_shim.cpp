@@ -10,6 +10,9 @@
 //                         rename the new name, for the others the open file)
 //   KALVORIN_FAULT_AFTER  write, read and copy_file_range: bytes of the
 //                         file that still pass
+//   KALVORIN_FAULT_PASS   the first this many matching calls pass untouched
+//                         (counted since kalvorinFaultShimReset()), so that
+//                         a fault can hit the last flush and not the first
 // While any fault is set, copy_file_range says "not here" (EXDEV) unless
 // it is the call named, so that the copy reads and writes where the fault is.
 // Two calls change a file instead of failing (KALVORIN_FAULT_ERRNO unused):
@@ -30,10 +33,17 @@
 #include <unistd.h>
 
 static int s_hits = 0;
+static int s_passed = 0;  // matching calls let through under KALVORIN_FAULT_PASS
 
 extern "C" int kalvorinFaultShimHits()
 {
     return s_hits;
+}
+
+// A new fault counts its matching calls from here.
+extern "C" void kalvorinFaultShimReset()
+{
+    s_passed = 0;
 }
 
 // What reached the medium, in order, one line each: "rename FROM -> TO"
@@ -95,6 +105,11 @@ static int faultFor(const char* call, int fd, const char* path)
         return 0;
     if (!(path ? pathMatches(path) : fdMatches(fd)))
         return 0;
+    const char* pass = getenv("KALVORIN_FAULT_PASS");
+    if (pass && s_passed < atoi(pass)) {
+        ++s_passed;
+        return 0;
+    }
     return atoi(err);
 }
 
