@@ -258,34 +258,76 @@ TEST_F(EngineFill, PressDuringTheScanEndsTheRunWithinASecond)
     EXPECT_EQ(0, g_candidateCount);
 }
 
-// The link bomb as a whole run: 20 folders, each with two links to the
-// next, and 21 files; each is copied once, at once.
-TEST_F(EngineFill, TheLinkBombCopiesEachOfItsFilesOnce)
+// Link bombs as whole runs: followed path by path each gives millions of
+// candidates of 21 files. Every folder is entered once per source line, so
+// the scan lists each file once and the fill copies each once; a walk that
+// goes round the links is stopped by the watchdog within seconds.
+TEST_F(EngineFill, ALinkBombListsAndCopiesEachOfItsFilesOnce)
 {
-    TempDir store;
-    writeFile(source / "f0.mp3", "0");
-    for (int k = 1; k <= 20; ++k)
-        writeFile(store / ("n" + std::to_string(k) + "/f" + std::to_string(k) + ".mp3"),
-                  std::to_string(k));
-    for (int k = 0; k < 20; ++k) {
-        std::string from = k == 0 ? source.path() : store / ("n" + std::to_string(k));
-        std::string next = store / ("n" + std::to_string(k + 1));
-        ASSERT_EQ(0, symlink(next.c_str(), (from + "/a").c_str()));
-        ASSERT_EQ(0, symlink(next.c_str(), (from + "/b").c_str()));
-    }
-    view.numbering = false;
-    auto start = std::chrono::steady_clock::now();
-    runFill(view);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    struct Link {
+        std::string at, to;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::vector<Link>(const std::string& source, const std::string& store)> build;
+    } cases[] = {
+        // 2^21 paths: two links from each folder to the next.
+        {"two links to the next folder, twenty deep",
+         [](const std::string& source, const std::string& store) {
+             std::vector<Link> links;
+             writeFile(source + "/f0.mp3", "0");
+             for (int k = 1; k <= 20; ++k)
+                 writeFile(store + "/n" + std::to_string(k) + "/f" + std::to_string(k) + ".mp3",
+                           std::to_string(k));
+             for (int k = 0; k < 20; ++k) {
+                 std::string from = k == 0 ? source : store + "/n" + std::to_string(k);
+                 std::string next = store + "/n" + std::to_string(k + 1);
+                 links.push_back({from + "/a", next});
+                 links.push_back({from + "/b", next});
+             }
+             return links;
+         }},
+        // Forty links back to the top at every level, until the path limit.
+        {"two links back to the source from every folder of a chain",
+         [](const std::string& source, const std::string&) {
+             std::vector<Link> links;
+             std::string folder = source;
+             for (int k = 0; k <= 20; ++k) {
+                 writeFile(folder + "/f" + std::to_string(k) + ".mp3", std::to_string(k));
+                 links.push_back({folder + "/x", source});
+                 links.push_back({folder + "/y", source});
+                 folder += "/d";
+             }
+             return links;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir store;
+        removeTree(source.path());
+        removeTree(target.path());
+        makeDirs(target.path());
+        for (const Link& link : c.build(source.path(), store.path()))
+            ASSERT_EQ(0, symlink(link.to.c_str(), link.at.c_str())) << link.at;
+        view = RecordingView();
+        view.target = target.path();
+        view.sources = {source.path()};
+        view.numbering = false;
+        view.abortAfterSeconds(2.0);
+        runFill(view);
 
-    EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end);
-    EXPECT_EQ(0, view.lastOutcome.passedOver);
-    EXPECT_EQ(21u, view.callsStartingWith("copying ").size());
-    std::vector<std::string> names = listDir(target.path());
-    ASSERT_EQ(21u, names.size());
-    for (int k = 0; k <= 20; ++k)
-        EXPECT_EQ(std::to_string(k), readFile(target / ("f" + std::to_string(k) + ".mp3"))) << k;
-    EXPECT_LT(seconds, 5.0);
+        EXPECT_FALSE(view.watchdogFired) << "the run went round the links until the watchdog stopped it";
+        EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end);
+        EXPECT_EQ(0, view.lastOutcome.passedOver);
+        EXPECT_EQ((std::vector<std::string>{"range 21"}), view.callsStartingWith("range "))
+            << "the scan must list each file once";
+        EXPECT_EQ(21u, view.callsStartingWith("copying ").size());
+        std::vector<std::string> names = listDir(target.path());
+        ASSERT_EQ(21u, names.size());
+        for (int k = 0; k <= 20; ++k)
+            EXPECT_EQ(std::to_string(k), readFile(target / ("f" + std::to_string(k) + ".mp3"))) << k;
+        g_abortRequested = 0;
+    }
 }
 
 // Files the scan leaves out because their path would not fit 259 bytes are

@@ -12,6 +12,14 @@ std::string enterPrivateMounts();
 // Returns "" on success, else the reason. Needs enterPrivateMounts() first.
 std::string mountTmpfs(const std::string& dir, int sizeKiB, bool readOnly = false);
 
+// Mounts a fresh instance of the file system type on dir, with the mount
+// options (may be empty). Returns "" on success, else the reason. Needs
+// enterPrivateMounts() first.
+std::string mountFileSystem(const std::string& dir, const std::string& type,
+                            const std::string& options);
+// True when the running kernel knows the file system type.
+bool kernelHasFileSystem(const std::string& type);
+
 // Mounts a fresh exFAT image of sizeMiB on dir through a loop device and
 // exfat-fuse (root only). Returns "" on success, else the reason.
 std::string mountExfat(const std::string& dir, int sizeMiB);
