@@ -57,3 +57,13 @@ bool skipsFailHere();
         if (!reason_.empty())                                                      \
             GTEST_SKIP() << "no small file system here: " << reason_;              \
     } while (0)
+
+// Skips the current test with the reason, or fails it where skipsFailHere():
+// CI runs as root with everything set up, so no reason to skip holds there.
+#define SKIP_OR_FAIL_IN_CI(reason_expr)                                            \
+    do {                                                                           \
+        std::string reason_ = (reason_expr);                                       \
+        if (skipsFailHere())                                                       \
+            GTEST_FAIL() << "CI is set, and this test can't run: " << reason_;     \
+        GTEST_SKIP() << reason_;                                                   \
+    } while (0)
