@@ -1,12 +1,13 @@
 // test_copy_injected.cpp: faults a real disk seldom shows on demand (a write,
 // flush, close or read that fails, a create or rename refused), made by the
 // preloaded fault shim, and what the copy and the fill make of each.
+#include "candidate_list.h"
 #include "copy_group.h"
-#include "copy_one_file.h"
-#include "window_fixture.h"
 #include "fill_model.h"
-#include "german_reason.h"
+#include "fill_target.h"
+#include "recording_view.h"
 #include "test_files.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +100,11 @@ RunRecord runWithFault(const TempDir& tmp, const Fault& fault)
 using InjectedFault = StartedWindow;
 
 // Whatever fails, the old file of that name stays and no temporary file is
-// left; what the result says decides how the fill goes on.
-TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
+// left, and the fill goes on or ends as the fault says: a fault of the
+// medium ends it with its reason, a full medium drains the rest, a fault of
+// that one file passes it over. One file, numbering off, into a target that
+// holds an old file of its name.
+TEST_F(InjectedFault, AFaultKeepsTheOldFileAndTheFillEndsAsTheFaultSays)
 {
     REQUIRE_SHIM();
     TempDir tmp;
@@ -108,53 +112,55 @@ TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
     const std::string dest = tmp / "dst/lied.mp3";
     const std::string temp = tmp / "dst/.kalvorin-";
     writeFile(source, patternContent(kSourceSize, 1));
+    const std::string full = "Fertig!", passedOver = "Fertig! Übersprungen: 1";
+    auto writeError = [&](const std::string& path, const char* reason) {
+        return "Fehler beim Schreiben: " + path + " (" + reason + ")";
+    };
     struct Case {
         const char* name;
         Fault fault;
-        CopyResult result;
+        std::string status;
     } cases[] = {
-        {"write fails at once", {"write", EIO, 0, temp}, kCopyWriteError},
-        {"write fails mid-file", {"write", EIO, 100000, temp}, kCopyWriteError},
-        {"write finds the medium full", {"write", ENOSPC, 100000, temp}, kCopyTargetFull},
-        {"write exceeds the quota", {"write", EDQUOT, 100000, temp}, kCopyTargetFull},
-        {"file too large for the file system", {"write", EFBIG, 100000, temp}, kCopyPassedOver},
-        {"flush finds the medium full", {"fsync", ENOSPC, 0, temp}, kCopyTargetFull},
-        {"flush to the medium fails", {"fsync", EIO, 0, temp}, kCopyWriteError},
-        {"error only at close", {"close", EIO, 0, temp}, kCopyWriteError},
-        {"close finds the medium full", {"close", ENOSPC, 0, temp}, kCopyTargetFull},
-        {"read error mid-source", {"read", EIO, 100000, source}, kCopyPassedOver},
-        {"read that would block", {"read", EAGAIN, 100000, source}, kCopyPassedOver},
-        {"create finds the medium full", {"open", ENOSPC, 0, temp}, kCopyTargetFull},
-        {"create exceeds the quota", {"open", EDQUOT, 0, temp}, kCopyTargetFull},
-        {"create not permitted", {"open", EACCES, 0, temp}, kCopyCreateError},
-        {"name refused: EINVAL", {"rename", EINVAL, 0, dest}, kCopyPassedOver},
-        {"name refused: EPERM", {"rename", EPERM, 0, dest}, kCopyPassedOver},
-        {"name refused: ENOENT", {"rename", ENOENT, 0, dest}, kCopyPassedOver},
-        {"directory can't grow", {"rename", ENOSPC, 0, dest}, kCopyTargetFull},
-        {"rename on a read-only medium", {"rename", EROFS, 0, dest}, kCopyWriteError},
-        {"rename fails on the medium", {"rename", EIO, 0, dest}, kCopyWriteError},
+        {"write fails at once", {"write", EIO, 0, temp}, writeError(dest, "Ein-/Ausgabefehler")},
+        {"write fails mid-file", {"write", EIO, 100000, temp}, writeError(dest, "Ein-/Ausgabefehler")},
+        {"write finds the medium full", {"write", ENOSPC, 100000, temp}, full},
+        {"write exceeds the quota", {"write", EDQUOT, 100000, temp}, full},
+        {"file too large for the file system", {"write", EFBIG, 100000, temp}, passedOver},
+        {"flush finds the medium full", {"syncfs", ENOSPC, 0, tmp / "dst"}, full},
+        {"flush to the medium fails", {"syncfs", EIO, 0, tmp / "dst"}, writeError(tmp / "dst", "Ein-/Ausgabefehler")},
+        {"error only at close", {"close", EIO, 0, temp}, writeError(dest, "Ein-/Ausgabefehler")},
+        {"close finds the medium full", {"close", ENOSPC, 0, temp}, full},
+        {"read error mid-source", {"read", EIO, 100000, source}, passedOver},
+        {"read that would block", {"read", EAGAIN, 100000, source}, passedOver},
+        {"create finds the medium full", {"open", ENOSPC, 0, temp}, full},
+        {"create exceeds the quota", {"open", EDQUOT, 0, temp}, full},
+        {"create not permitted", {"open", EACCES, 0, temp},
+         "Fehler: Zieldatei nicht anlegbar: " + dest + " (Keine Berechtigung)"},
+        {"name refused: EINVAL", {"rename", EINVAL, 0, dest}, passedOver},
+        {"name refused: EPERM", {"rename", EPERM, 0, dest}, passedOver},
+        {"name refused: ENOENT", {"rename", ENOENT, 0, dest}, passedOver},
+        {"directory can't grow", {"rename", ENOSPC, 0, dest}, full},
+        {"rename on a read-only medium", {"rename", EROFS, 0, dest},
+         writeError(dest, "Dateisystem ist schreibgeschützt")},
+        {"rename fails on the medium", {"rename", EIO, 0, dest}, writeError(dest, "Ein-/Ausgabefehler")},
     };
-    static char buffer[65536];
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         writeFile(dest, "old");
         int hitsBefore = shimHits()();
-        int err = 0;
-        CopyResult result;
+        RunRecord run;
         {
             Injected fault(c.fault);
-            result = copyOneFile(source.c_str(), dest.c_str(), (tmp / "dst").c_str(), false,
-                                 buffer, sizeof buffer, &err);
+            run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
         }
-        EXPECT_LT(hitsBefore, shimHits()()) << c.name << ": the fault was never made";
-        EXPECT_EQ(c.result, result) << c.name;
-        EXPECT_EQ(c.fault.err, err) << c.name << ": " << strerror(err);
-        EXPECT_EQ("old", readFile(dest)) << c.name;
-        EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "dst")) << c.name;
+        EXPECT_LT(hitsBefore, shimHits()()) << "the fault was never made";
+        EXPECT_EQ(c.status, run.status);
+        EXPECT_TRUE(run.atRest);
+        EXPECT_EQ("old", readFile(dest));
+        EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "dst"));
     }
-    int err = 0;
-    EXPECT_EQ(kCopyDone, copyOneFile(source.c_str(), dest.c_str(), (tmp / "dst").c_str(), false,
-                                     buffer, sizeof buffer, &err))
-        << "without a fault the copy goes through";
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+    EXPECT_EQ("Fertig!", run.status) << "without a fault the copy goes through";
     EXPECT_EQ(patternContent(kSourceSize, 1), readFile(dest));
 }
 
@@ -172,18 +178,19 @@ TEST_F(InjectedFault, WriteErrorEndsTheFill)
         const char* name;
         Fault fault;
         bool namesTheFolder;  // a flush of the volume, not of one file
+        const char* reason;
     } cases[] = {
-        {"write error", {"write", EIO, 100000, temp}, false},
-        {"error only at close", {"close", EIO, 0, temp}, false},
-        {"flush of the volume fails", {"syncfs", EIO, 0, tmp / "dst"}, true},
-        {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}, false},
+        {"write error", {"write", EIO, 100000, temp}, false, "Ein-/Ausgabefehler"},
+        {"error only at close", {"close", EIO, 0, temp}, false, "Ein-/Ausgabefehler"},
+        {"flush of the volume fails", {"syncfs", EIO, 0, tmp / "dst"}, true, "Ein-/Ausgabefehler"},
+        {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}, false,
+         "Dateisystem ist schreibgeschützt"},
     };
     for (const Case& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
         ASSERT_FALSE(run.passes.empty()) << c.name;
         std::string path = c.namesTheFolder ? tmp / "dst" : run.passes[0].target;
-        EXPECT_EQ("Fehler beim Schreiben: " + path + " (" + germanReason(c.fault.err) + ")",
-                  run.status) << c.name;
+        EXPECT_EQ("Fehler beim Schreiben: " + path + " (" + c.reason + ")", run.status) << c.name;
         EXPECT_EQ(1u, run.passes.size()) << c.name;
         EXPECT_EQ(3, run.candidatesLeft) << c.name;
         EXPECT_TRUE(run.atRest) << c.name;
@@ -372,21 +379,13 @@ TEST_F(InjectedFault, AnInKernelCopyThatFailsIsFinishedByReadAndWrite)
 {
     REQUIRE_SHIM();
     TempDir tmp;
-    writeFile(tmp / "src/lied.mp3", patternContent(kSourceSize, 4));
-    makeDirs(tmp / "dst");
-    static char buffer[65536];
+    makeFillTree(tmp, 1);
     int hitsBefore = shimHits()();
-    int err = 0;
-    CopyResult result;
-    {
-        Injected fault({"copy_file_range", EIO, 100000, tmp / "dst/.kalvorin-"});
-        result = copyOneFile((tmp / "src/lied.mp3").c_str(), (tmp / "dst/lied.mp3").c_str(),
-                             (tmp / "dst").c_str(), false, buffer, sizeof buffer, &err);
-    }
+    RunRecord run = runWithFault(tmp, {"copy_file_range", EIO, 100000, tmp / "dst/.kalvorin-"});
     EXPECT_LT(hitsBefore, shimHits()()) << "the kernel's copy was never refused";
-    EXPECT_EQ(kCopyDone, result) << strerror(err);
-    EXPECT_EQ(patternContent(kSourceSize, 4), readFile(tmp / "dst/lied.mp3"));
-    EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "dst"));
+    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ(patternContent(kSourceSize, 0), readFile(tmp / "dst/0000-0.mp3"));
+    EXPECT_EQ((std::vector<std::string>{"0000-0.mp3"}), listDir(tmp / "dst"));
 }
 
 // Copies whose names can't be put on the medium are not done: a folder
@@ -474,10 +473,13 @@ TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
     ASSERT_NE(-1, child);
     if (child == 0) {
         Injected stall({"stall", 0, 100000, tmp / "src/0.mp3"});
-        static char buffer[65536];
-        int err = 0;
-        copyOneFile((tmp / "src/0.mp3").c_str(), (tmp / "dst/0.mp3").c_str(), (tmp / "dst").c_str(),
-                    false, buffer, sizeof buffer, &err);
+        emptyCandidates();
+        appendCandidate((tmp / "src/0.mp3").c_str());
+        RecordingView view;
+        view.target = tmp / "dst";
+        view.sources = {tmp / "src"};
+        view.numbering = false;
+        fillTarget(view);
         _exit(1);
     }
     std::vector<std::string> left;

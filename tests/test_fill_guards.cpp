@@ -67,6 +67,7 @@ TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
          [](const std::string& p) { EXPECT_EQ(0, symlink("/dev/zero", p.c_str())); }, true, nullptr},
         {"a link to a folder",
          [](const std::string& p) { EXPECT_EQ(0, symlink("/", p.c_str())); }, true, nullptr},
+        {"a folder", [](const std::string& p) { EXPECT_EQ(0, mkdir(p.c_str(), 0755)); }, true, nullptr},
         // A pseudo file says it is empty and reads on: it is copied as what it says.
         {"a link to a pseudo file",
          [](const std::string& p) { EXPECT_EQ(0, symlink("/proc/self/status", p.c_str())); }, false, ""},
