@@ -2,9 +2,9 @@
 // flush, close or read that fails, a create or rename refused), made by the
 // preloaded fault shim, and what the copy and the fill make of each.
 #include "candidate_list.h"
-#include "copy_group.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "group_interval.h"
 #include "recording_view.h"
 #include "test_files.h"
 #include "window_fixture.h"
@@ -72,20 +72,6 @@ void makeFillTree(const TempDir& tmp, unsigned count)
         writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(kSourceSize, i));
     makeDirs(tmp / "dst");
 }
-
-// Finished copies wait ms for their group's commit while the object lives:
-// 0 commits each copy at once, as a group of one, so that a fault found at
-// a rename or a flush shows in the pass of its own copy.
-class GroupInterval {
-public:
-    explicit GroupInterval(int ms) : saved_(g_groupMilliseconds) { g_groupMilliseconds = ms; }
-    ~GroupInterval() { g_groupMilliseconds = saved_; }
-    GroupInterval(const GroupInterval&) = delete;
-    GroupInterval& operator=(const GroupInterval&) = delete;
-
-private:
-    int saved_;
-};
 
 // A numbered run from tmp/src to tmp/dst with the fault made throughout.
 RunRecord runWithFault(const TempDir& tmp, const Fault& fault)
