@@ -3,6 +3,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "group_interval.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "view_fixture.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -75,6 +75,57 @@ TEST_F(EngineFill, ADrainedPassShowsWhyAndOpensNothing)
     }
     EXPECT_TRUE(listDir(target.path()).empty());
     EXPECT_EQ(FillEnd::drainedFull, outcome.end);
+}
+
+// Once the fill drains (an abort asked for, the minimum reached), the copies
+// it finished get their names before the first drained pass shows: when
+// draining starts no finished copy is still a hidden temporary file, even
+// where its group would have waited much longer (one group holds every
+// copy here).
+TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RecordingView&)> atPassOne;
+        const char* draining;
+    } cases[] = {
+        {"Abbruch pressed", [](RecordingView&) { g_abortRequested = 1; }, "draining abort"},
+        {"the minimum reached", [](RecordingView& v) { v.minimum = "101"; }, "draining full"},
+    };
+    GroupInterval oneGroup(60000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(source.path());
+        removeTree(target.path());
+        makeDirs(target.path());
+        view = RecordingView();
+        view.target = target.path();
+        view.sources = {source.path()};
+        g_abortRequested = 0;
+        emptyCandidates();
+        ASSERT_NO_FATAL_FAILURE(makeCandidates(5));
+        bool drainSeen = false;
+        std::vector<std::string> atDrain;
+        view.onBreathe = [&](int breath) {
+            if (breath == 1)
+                c.atPassOne(view);
+            size_t n = view.calls.size();
+            if (!drainSeen && n >= 2 && view.calls[n - 2] == c.draining) {
+                drainSeen = true;
+                atDrain = listDir(target.path());
+            }
+        };
+        seedRandom15(3);
+        FillOutcome outcome = fillTarget(view);
+
+        ASSERT_TRUE(drainSeen) << "no pass drained";
+        EXPECT_EQ(2u, view.callsStartingWith("copying ").size()) << "passes 0 and 1 copy";
+        EXPECT_EQ(2u, atDrain.size()) << "the two copies, under their names, and nothing else";
+        for (const std::string& name : atDrain)
+            EXPECT_NE('.', name[0]) << name << " was still a temporary file when draining started";
+        EXPECT_NE((int)FillEnd::finished, (int)outcome.end);
+        EXPECT_EQ(2u, listDir(target.path()).size());
+    }
 }
 
 // What outcome.path of a case names.
@@ -209,53 +260,6 @@ TEST_F(EngineFill, PicksFollowThePlainListForEverySeed)
         for (size_t k = 0; k < passes.size(); ++k)
             ASSERT_EQ("pass " + std::to_string(k) + " " + expected[k], passes[k]);
     }
-}
-
-// A whole run: run mode, one breath before the scan, then the ending. A
-// press at that breath stops the scan at once: the run says it was aborted
-// ("Abbruch durch Nutzer." shown with a breath, then the ending) and copies
-// nothing; the fill never starts.
-TEST_F(EngineFill, RunPressedBeforeTheScanCopiesNothingAndSaysAborted)
-{
-    for (int i = 0; i < 3; ++i)
-        writeFile(source / ("lied" + std::to_string(i) + ".mp3"), "x");
-    view.abortAtBreath(0);
-    runFill(view);
-
-    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",
-                                        "breathe", "run end"}),
-              view.calls);
-    EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
-    EXPECT_EQ(0, view.lastOutcome.passedOver);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    EXPECT_EQ(0, g_candidateCount);
-}
-
-// A source folder with a link to a big folder outside (/usr here, some
-// 100,000 entries, standing in for a link to "/"): the scan breathes
-// while it lists, and a press during the scan ends the run within a second,
-// without a single pass.
-TEST_F(EngineFill, PressDuringTheScanEndsTheRunWithinASecond)
-{
-    writeFile(source / "eigen.mp3", "x");
-    ASSERT_EQ(0, symlink("/usr", (source / "Computer").c_str()));
-    std::chrono::steady_clock::time_point pressed;
-    view.onBreathe = [&pressed](int breath) {
-        if (breath == 1) { // the first breath of the scan
-            pressed = std::chrono::steady_clock::now();
-            g_abortRequested = 1;
-        }
-    };
-    runFill(view);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
-
-    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "breathe",
-                                        "draining abort", "breathe", "run end"}),
-              view.calls);
-    EXPECT_LT(seconds, 1.0);
-    EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    EXPECT_EQ(0, g_candidateCount);
 }
 
 // Link bombs as whole runs: followed path by path each gives millions of

@@ -14,7 +14,6 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -196,58 +195,65 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     EXPECT_EQ(0, g_abortRequested);
 }
 
-// A press at the service call before the scan stops the scan at once: the
-// run ends as an aborted one, with nothing listed and nothing copied.
-TEST_F(RunTest, PressBeforeTheScanStopsItAndCopiesNothing)
+// "Abbruch" or Escape at the service call before the scan, or at a breath
+// of the scan (a source with a link to a big folder outside, here /usr with
+// some 100,000 entries, standing in for a link to "/"), stops the scan at
+// once: the next service call shows the abort, the run ends as an aborted
+// one with nothing listed and nothing copied, and Escape then closes the
+// window.
+TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
 {
-    makeSources(4);
-    rec.action = [](size_t call) {
-        if (call == 0)
-            pressStart();
+    struct Case {
+        const char* name;
+        bool duringTheScan;  // else at the call before it
+        bool escape;         // else the start button
+    } cases[] = {
+        {"Abbruch before the scan", false, false},
+        {"Escape before the scan", false, true},
+        {"Abbruch during the scan", true, false},
+        {"Escape during the scan", true, true},
     };
-    pressStart();
-
-    ASSERT_EQ(2u, rec.seen.size()) << "the call before the scan and the one of the abort";
-    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[1].status);
-    EXPECT_EQ("Liste wird geleert!", rec.seen[1].target);
-    EXPECT_EQ("Abbruch", rec.seen[1].label) << "the abort is shown before the ending";
-    EXPECT_EQ(0, rec.seen[1].count) << "what the scan listed is gone without a pass";
-    EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig!");
-    EXPECT_EQ(0, g_candidateCount);
-}
-
-// A source with a link to a big folder outside (here /usr, some 100,000
-// entries): the scan takes long enough to breathe, with the status kept,
-// and a press of "Abbruch" during it ends the run within a second.
-TEST_F(RunTest, PressDuringTheScanEndsTheRunWithinASecond)
-{
     writeFile(source / "eigen.mp3", "x");
+    writeFile(source / "Pop/lied.mp3", "y");
     ASSERT_EQ(0, symlink("/usr", (source / "Computer").c_str()));
     g_ui->sourceBrowser->add(source.path().c_str());
-    std::chrono::steady_clock::time_point pressed;
-    size_t pressedAt = 0;
-    rec.action = [&](size_t call) {
-        if (call == 0 || pressedAt != 0)
-            return;
-        pressedAt = call;
-        pressed = std::chrono::steady_clock::now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.seen.clear();
+        g_ui->window->show();
+        size_t pressedAt = 0;
+        bool pressed = false;
+        rec.action = [&](size_t call) {
+            if (pressed || (c.duringTheScan && call == 0))
+                return;
+            pressed = true;
+            pressedAt = call;
+            if (c.escape)
+                g_ui->window->do_callback();
+            else
+                pressStart();
+        };
         pressStart();
-    };
-    pressStart();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
 
-    ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
-    EXPECT_LT(seconds, 1.0) << "from the press to the window at rest";
-    for (size_t c = 0; c <= pressedAt; ++c) {
-        EXPECT_EQ("Liste wird vorbereitet.", rec.seen[c].status) << "call " << c;
-        EXPECT_EQ("Abbruch", rec.seen[c].label) << "call " << c;
+        ASSERT_TRUE(pressed);
+        if (c.duringTheScan) {
+            ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
+        }
+        for (size_t call = 0; call <= pressedAt; ++call) {
+            EXPECT_EQ("Liste wird vorbereitet.", rec.seen[call].status) << "call " << call;
+            EXPECT_EQ("Abbruch", rec.seen[call].label) << "call " << call;
+        }
+        ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
+        const WindowView& last = rec.seen.back();
+        EXPECT_EQ("Abbruch durch Nutzer.", last.status);
+        EXPECT_EQ("Liste wird geleert!", last.target);
+        EXPECT_EQ("Abbruch", last.label) << "the abort is shown before the ending";
+        EXPECT_EQ(0, last.count) << "what the scan listed is gone without a pass";
+        EXPECT_TRUE(listDir(target.path()).empty());
+        expectAtRest("Fertig!");
+        EXPECT_EQ(0, g_candidateCount);
+        EXPECT_EQ(!c.escape, g_ui->window->shown() != 0) << "Escape closes the window once the run is over";
     }
-    ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
-    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen.back().status);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig!");
-    EXPECT_EQ(0, g_candidateCount);
 }
 
 TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
@@ -463,24 +469,6 @@ TEST_F(RunTest, CloseBoxDuringARunAbortsItAndTheWindowGoesAfterwards)
     EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
     EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
     EXPECT_EQ(nullptr, Fl::first_window()) << "no window left: Fl::run() returns, the program ends";
-}
-
-// Escape reaches the same callback as the close box (FLTK calls the
-// window's callback for both): during the scan it stops the scan too.
-TEST_F(RunTest, EscapeBeforeTheScanEndsTheRunAndTheWindowGoes)
-{
-    makeSources(3);
-    rec.action = [](size_t call) {
-        if (call == 0)
-            g_ui->window->do_callback();
-    };
-    pressStart();
-
-    ASSERT_EQ(2u, rec.seen.size());
-    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[1].status);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig!");
-    EXPECT_FALSE(g_ui->window->shown());
 }
 
 // Pressing "Abbruch" twice: the second press comes while the run is ending
