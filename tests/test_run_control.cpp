@@ -14,6 +14,7 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -200,7 +201,9 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
 // some 100,000 entries, standing in for a link to "/"), stops the scan at
 // once: the next service call shows the abort, the run ends as an aborted
 // one with nothing listed and nothing copied, and Escape then closes the
-// window.
+// window. A scan stops breathing once an abort is asked for, so a scan that
+// went on would show nothing of it: what shows is the time it takes, held
+// against that of the whole scan on this machine.
 TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
 {
     struct Case {
@@ -217,27 +220,40 @@ TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
     writeFile(source / "Pop/lied.mp3", "y");
     ASSERT_EQ(0, symlink("/usr", (source / "Computer").c_str()));
     g_ui->sourceBrowser->add(source.path().c_str());
+    auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto scanStart = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, scanSource(source.path().c_str()));
+    const double wholeScan = since(scanStart);
+    emptyCandidates();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec.seen.clear();
         g_ui->window->show();
         size_t pressedAt = 0;
         bool pressed = false;
+        std::chrono::steady_clock::time_point pressTime;
         rec.action = [&](size_t call) {
             if (pressed || (c.duringTheScan && call == 0))
                 return;
             pressed = true;
             pressedAt = call;
+            pressTime = std::chrono::steady_clock::now();
             if (c.escape)
                 g_ui->window->do_callback();
             else
                 pressStart();
         };
         pressStart();
+        const double pressToRest = since(pressTime);
 
         ASSERT_TRUE(pressed);
         if (c.duringTheScan) {
             ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
+            EXPECT_LT(pressToRest, wholeScan / 2)
+                << "from the press to rest took " << pressToRest << " s, the whole scan " << wholeScan
+                << " s: the scan went on after the press";
         }
         for (size_t call = 0; call <= pressedAt; ++call) {
             EXPECT_EQ("Liste wird vorbereitet.", rec.seen[call].status) << "call " << call;
