@@ -65,6 +65,27 @@ void queueClickOnStart()
     XSync(fl_display, False);
 }
 
+// A press of key on the shown window through the X server, as a real key's
+// two events; they wait in the event queue for the next service call. The
+// key goes to the widget that has the focus.
+void queueKey(KeySym key)
+{
+    Window xid = fl_xid(g_ui->window);
+    ASSERT_NE(0u, xid) << "the window must be shown";
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.display = fl_display;
+        event.xkey.window = xid;
+        event.xkey.root = RootWindow(fl_display, fl_screen);
+        event.xkey.time = CurrentTime;
+        event.xkey.keycode = XKeysymToKeycode(fl_display, key);
+        event.xkey.same_screen = True;
+        XSendEvent(fl_display, xid, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XSync(fl_display, False);
+}
+
 // What the window manager sends when the window's close box is clicked.
 void queueCloseBox()
 {
@@ -270,6 +291,29 @@ TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
         EXPECT_EQ(0, g_candidateCount);
         EXPECT_EQ(!c.escape, g_ui->window->shown() != 0) << "Escape closes the window once the run is over";
     }
+}
+
+// A click on the start button gives it the keyboard focus, and it has the
+// focus again when the run is over, though it was inactive for a moment at
+// the end: Space then starts the next run without reaching for the mouse.
+TEST_F(RunTest, TheStartButtonHasTheFocusAtRest)
+{
+    makeSources(2);
+    queueClickOnStart();
+    for (int i = 0; i < 5 && runsStarted(rec.seen) == 0; ++i)
+        Fl::wait(0.05);
+    ASSERT_EQ(1u, runsStarted(rec.seen)) << "the click started no run";
+    expectAtRest("Fertig!");
+    EXPECT_EQ(static_cast<Fl_Widget*>(g_ui->startButton), Fl::focus())
+        << "the start button must have the focus at rest";
+
+    TempDir second;
+    g_ui->targetInput->value(second.path().c_str());
+    queueKey(XK_space);
+    for (int i = 0; i < 5 && runsStarted(rec.seen) == 1; ++i)
+        Fl::wait(0.05);
+    EXPECT_EQ(2u, runsStarted(rec.seen)) << "Space at rest must start the next run";
+    EXPECT_EQ(2u, listDir(second.path()).size());
 }
 
 TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
