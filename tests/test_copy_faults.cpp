@@ -1,6 +1,7 @@
 // test_copy_faults.cpp: the safe copy on real small file systems: a medium
 // that runs full, the free-space limit, missing and read-only targets, names
 // the target refuses, vanished sources and copies onto the source itself.
+#include "held_fill.h"
 #include "fill_model.h"
 #include "window_fixture.h"
 #include "free_percent.h"
@@ -14,13 +15,11 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <set>
 #include <vector>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -43,18 +42,20 @@ struct UnwritableTarget {
     const char* name;
     std::string dir;
     int err;
+    const char* status;  // the status before " DIR (REASON)"
     const char* reason;
 };
 
-// The targets of that kind, for the copy and for the fill: tmp/ro must be a
+// The targets of that kind, for a run: tmp/ro must be a
 // read-only mount, tmp/fest an immutable folder and tmp/src/a.mp3 a file.
 std::vector<UnwritableTarget> unwritableTargets(const TempDir& tmp)
 {
     return {
-        {"target directory missing", tmp / "gone/dst", ENOENT, "Datei oder Verzeichnis nicht gefunden"},
-        {"read-only medium", tmp / "ro", EROFS, "Dateisystem ist schreibgeschützt"},
-        {"immutable folder", tmp / "fest", EPERM, "Operation nicht erlaubt"},
-        {"target is a file", tmp / "src/a.mp3", ENOTDIR, "Ist kein Verzeichnis"},
+        {"target directory missing", tmp / "gone/dst", ENOENT, "Fehler: Zielmedium nicht erreichbar:",
+         "Datei oder Verzeichnis nicht gefunden"},
+        {"read-only medium", tmp / "ro", EROFS, "Fehler: Zieldatei nicht anlegbar:", "Dateisystem ist schreibgeschützt"},
+        {"immutable folder", tmp / "fest", EPERM, "Fehler: Zieldatei nicht anlegbar:", "Operation nicht erlaubt"},
+        {"target is a file", tmp / "src/a.mp3", ENOTDIR, "Fehler: Zielmedium nicht erreichbar:", "Ist kein Verzeichnis"},
     };
 }
 
@@ -342,9 +343,10 @@ TEST_F(FillErrors, SourceFileGoneIsPassedOverSourceFolderGoneEndsTheFill)
     }
 }
 
-// A target that can't take a file ends the fill at the first copy, naming
-// the destination, and leaves everything on the list.
-TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
+// A target that can't take a file ends the run when it is taken, before
+// the scan: the error names the target folder, no file that never was
+// there, and nothing is listed or copied.
+TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheRunBeforeTheScan)
 {
     TempDir tmp;
     makeSources(tmp / "src", 3, 1000);
@@ -355,40 +357,17 @@ TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
     ImmutableFolder immutable(tmp / "fest");
     ASSERT_EQ("", immutable.failure());
     for (const UnwritableTarget& c : unwritableTargets(tmp)) {
+        SCOPED_TRACE(c.name);
         RunRecord run = runThroughWindow({{tmp / "src"}, c.dir, false, "0"});
-        ASSERT_FALSE(run.passes.empty()) << c.name;
-        std::string dest = run.passes[0].target;
-        EXPECT_EQ(c.dir + dest.substr(dest.rfind('/')), dest) << c.name;
-        EXPECT_EQ("Fehler: Zieldatei nicht anlegbar: " + dest + " (" + c.reason + ")", run.status) << c.name;
+        EXPECT_EQ(std::string(c.status) + " " + c.dir + " (" + c.reason + ")", run.status) << c.name;
         EXPECT_TRUE(run.atRest) << c.name;
-        EXPECT_EQ(3, run.candidatesLeft) << c.name;
-        EXPECT_EQ(1u, run.passes.size()) << c.name << ": the fill must stop at the first copy";
+        EXPECT_TRUE(run.passes.empty()) << c.name << ": no pass may run";
+        EXPECT_EQ(0, run.candidatesLeft) << c.name << ": nothing may have been scanned";
     }
     EXPECT_FALSE(pathExists(tmp / "gone")) << "no directory may be created";
     EXPECT_TRUE(listDir(tmp / "ro").empty());
     EXPECT_TRUE(listDir(tmp / "fest").empty());
 }
-
-// Lowers the limit of open files while it lives so that no further file can
-// be opened: the next open fails with EMFILE.
-class NoFileLeft {
-public:
-    NoFileLeft()
-    {
-        getrlimit(RLIMIT_NOFILE, &saved_);
-        int lowestFree = dup(0);
-        close(lowestFree);
-        rlimit low = saved_;
-        low.rlim_cur = (rlim_t)lowestFree;
-        setrlimit(RLIMIT_NOFILE, &low);
-    }
-    ~NoFileLeft() { setrlimit(RLIMIT_NOFILE, &saved_); }
-    NoFileLeft(const NoFileLeft&) = delete;
-    NoFileLeft& operator=(const NoFileLeft&) = delete;
-
-private:
-    rlimit saved_;
-};
 
 // What the window ends with when the source line's own folder can't be had
 // when a copy comes, for each way it can go: that line, and why, in German.
@@ -401,10 +380,13 @@ TEST_F(FillErrors, ASourceLineThatCannotBeHadIsNamedWithItsReasonInGerman)
     } cases[] = {
         {"its folder removed", [](const std::string& line) { removeTree(line); },
          "Datei oder Verzeichnis nicht gefunden"},
+        // Made before the folder goes, so that it can't get the folder's
+        // inode number and pass for it.
         {"a file in its place",
          [](const std::string& line) {
+             writeFile(line + ".neu", "keine Musik");
              removeTree(line);
-             writeFile(line, "keine Musik");
+             ASSERT_EQ(0, rename((line + ".neu").c_str(), line.c_str()));
          },
          "Ist kein Verzeichnis"},
         {"a link to itself in its place",
@@ -413,8 +395,6 @@ TEST_F(FillErrors, ASourceLineThatCannotBeHadIsNamedWithItsReasonInGerman)
              ASSERT_EQ(0, symlink(line.c_str(), line.c_str()));
          },
          "Zu viele Ebenen von symbolischen Links"},
-        // Spoiled for the rest of the run by the object below.
-        {"no file can be opened any more", nullptr, "Zu viele offene Dateien"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,19 +402,13 @@ TEST_F(FillErrors, ASourceLineThatCannotBeHadIsNamedWithItsReasonInGerman)
         const std::string line = tmp / "Musik";
         makeSources(line, 3, 1000);
         makeDirs(tmp / "dst");
-        std::unique_ptr<NoFileLeft> noFile;
         FillSetup setup{{line}, tmp / "dst", true, "0"};
         int passes = 0;
         setup.onPass = [&](const WindowView&) {
-            if (passes++ != 1)
-                return;
-            if (c.spoil)
+            if (passes++ == 1)
                 c.spoil(line);
-            else
-                noFile.reset(new NoFileLeft);
         };
         RunRecord run = runThroughWindow(setup);
-        noFile.reset();
         EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + c.reason + ")", run.status);
         EXPECT_EQ(2, run.candidatesLeft) << "pass 1's entry and the one after it stay listed";
         unlink(line.c_str());

@@ -4,6 +4,7 @@
 // files left by a killed run, and a target typed without '/'.
 #include "candidate_list.h"
 #include "fill_target.h"
+#include "held_fill.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "run_control.h"
@@ -99,7 +100,7 @@ TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
     FillOutcome outcome;
     {
         Watchdog watchdog(5, "the fill of seven small files hung on one of them (an open or a read blocked)");
-        outcome = fillTarget(view);
+        outcome = fillHeld(view);
     }
     close(writer);
     close(reader);
@@ -149,14 +150,20 @@ TEST_F(FillGuard, AVanishedFileEndsTheFillOnlyWhenItsOwnSourceLineIsGone)
         writeFile(source / "Musik2/bleibt.mp3", "bleibt");
         emptyCandidates();
         ASSERT_EQ(0, scanSource((source / "Musik2").c_str()));
-        view.sources.clear();
+        view = RecordingView();
+        view.target = target.path();
         for (const std::string& line : c.lines)
             view.sources.push_back(source / line);
         view.numbering = false;
-        removeTree(source / c.goneFolder);
-        unlink((source / "Musik2/weg.mp3").c_str());
+        // Gone once the fill holds the lines as scanned, before pass 0 copies.
+        view.onBreathe = [&](int breath) {
+            if (breath != 0)
+                return;
+            removeTree(source / c.goneFolder);
+            unlink((source / "Musik2/weg.mp3").c_str());
+        };
 
-        FillOutcome outcome = fillTarget(view);
+        FillOutcome outcome = fillHeld(view);
 
         EXPECT_EQ((int)c.end, (int)outcome.end) << endStatus(outcome);
         EXPECT_EQ(c.passedOver, outcome.passedOver);
@@ -197,7 +204,7 @@ TEST_F(FillGuard, AFileNobodyMayReadIsPassedOverAndCounted)
         if (access((source / "b.mp3").c_str(), R_OK) == 0)
             _exit(kChildReadsAnyway);
         Watchdog watchdog(5, "the fill of three small files as nobody hung");
-        FillOutcome outcome = fillTarget(view);
+        FillOutcome outcome = fillHeld(view);
         _exit(write(channel[1], &outcome, sizeof outcome) == (ssize_t)sizeof outcome ? kChildFilled : 1);
     }
     close(channel[1]);
@@ -242,7 +249,7 @@ TEST_F(FillGuard, ATargetUnmountedMidFillEndsItAndNothingLandsBehind)
         }
     };
 
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::targetGone, (int)outcome.end);
     EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, endStatus(outcome));
@@ -280,7 +287,7 @@ TEST_F(FillGuard, LeftOverTemporaryFilesGoAndNothingElse)
         view.target = dir;
         view.numbering = false;
 
-        FillOutcome outcome = fillTarget(view);
+        FillOutcome outcome = fillHeld(view);
 
         EXPECT_NE((int)FillEnd::targetGone, (int)outcome.end);
         std::vector<std::string> expected = stays;
@@ -316,7 +323,7 @@ TEST_F(FillGuard, ARelativeTargetIsMeasuredWhereItLies)
     view.target = "stick";
     view.minimum = "50";
 
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
     ASSERT_EQ(0, chdir(old));
 
     EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);

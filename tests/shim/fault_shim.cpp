@@ -3,16 +3,20 @@
 //
 // Inert until KALVORIN_FAULT_CALL names a call; read anew on every call:
 //   KALVORIN_FAULT_CALL   write, fsync (of a file), fsync-dir (of a
-//                         directory), syncfs, close, read, open, rename
-//                         or copy_file_range (by the file written)
+//                         directory), syncfs, close, read, open (also
+//                         openat), rename (also renameat), fstatvfs or
+//                         copy_file_range (by the file written)
 //   KALVORIN_FAULT_ERRNO  the errno to fail with (a number)
 //   KALVORIN_FAULT_PATH   only files whose path contains this text (for
-//                         rename the new name, for the others the open file)
+//                         rename the new name, for the others the open file;
+//                         a name relative to a folder's descriptor counts
+//                         with the folder's path before it)
 //   KALVORIN_FAULT_AFTER  write, read and copy_file_range: bytes of the
 //                         file that still pass
-//   KALVORIN_FAULT_PASS   the first this many matching calls pass untouched
-//                         (counted since kalvorinFaultShimReset()), so that
-//                         a fault can hit the last flush and not the first
+//   KALVORIN_FAULT_SKIP   calls that would fail and still pass first (the
+//                         count starts again at kalvorinFaultShimReset())
+//   KALVORIN_FAULT_DETACH a mount point unmounted lazily when the fault is
+//                         made: a stick pulled at that very call
 // While any fault is set, copy_file_range says "not here" (EXDEV) unless
 // it is the call named, so that the copy reads and writes where the fault is.
 // Two calls change a file instead of failing (KALVORIN_FAULT_ERRNO unused):
@@ -37,22 +41,33 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 static int s_hits = 0;
-static int s_passed = 0;  // matching calls let through under KALVORIN_FAULT_PASS
+
+static int s_skipped = 0;
 
 extern "C" int kalvorinFaultShimHits()
 {
     return s_hits;
 }
 
-// A new fault counts its matching calls from here.
 extern "C" void kalvorinFaultShimReset()
 {
-    s_passed = 0;
+    s_skipped = 0;
+}
+
+// A fault made: counted, and the stick pulled with it where one is named.
+static void countFault()
+{
+    ++s_hits;
+    const char* detach = getenv("KALVORIN_FAULT_DETACH");
+    if (detach && *detach)
+        umount2(detach, MNT_DETACH);
 }
 
 // What reached the medium, in order, one line each: "rename FROM -> TO"
@@ -142,6 +157,14 @@ static bool fdMatches(int fd)
     return !path.empty() && pathMatches(path.c_str());
 }
 
+// The path a name relative to the folder descriptor dirFd stands for.
+static std::string atPath(int dirFd, const char* name)
+{
+    if (name[0] == '/' || dirFd == AT_FDCWD)
+        return name;
+    return fdPath(dirFd) + "/" + name;
+}
+
 // The errno to fail call with, or 0 when call is not to fail here.
 static int faultFor(const char* call, int fd, const char* path)
 {
@@ -151,9 +174,9 @@ static int faultFor(const char* call, int fd, const char* path)
         return 0;
     if (!(path ? pathMatches(path) : fdMatches(fd)))
         return 0;
-    const char* pass = getenv("KALVORIN_FAULT_PASS");
-    if (pass && s_passed < atoi(pass)) {
-        ++s_passed;
+    const char* skip = getenv("KALVORIN_FAULT_SKIP");
+    if (skip && s_skipped < atoi(skip)) {
+        ++s_skipped;
         return 0;
     }
     return atoi(err);
@@ -185,7 +208,7 @@ static ssize_t faultyTransfer(const char* call, ssize_t (*real)(int, Data, size_
         return real(fd, data, size);
     if (pass > 0)
         return real(fd, data, pass);
-    ++s_hits;
+    countFault();
     errno = err;
     return -1;
 }
@@ -266,7 +289,7 @@ extern "C" int fsync(int fd)
         traceEvent(directory ? "fsync-dir" : "fsync", fdPath(fd).c_str());
     if (!err)
         return real(fd);
-    ++s_hits;
+    countFault();
     errno = err;
     return -1;
 }
@@ -290,7 +313,7 @@ extern "C" int close(int fd)
     int result = real(fd);
     if (!err)
         return result;
-    ++s_hits;
+    countFault();
     errno = err;
     return -1;
 }
@@ -301,7 +324,7 @@ static int faultyOpen(const char* real, const char* path, int flags, va_list arg
     static auto realOpen64 = realCall<int (*)(const char*, int, ...)>("open64");
     mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
     if (int err = faultFor("open", -1, path)) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }
@@ -326,12 +349,70 @@ extern "C" int open64(const char* path, int flags, ...)
     return fd;
 }
 
+static int faultyOpenAt(const char* real, int dirFd, const char* name, int flags, va_list args)
+{
+    static auto realOpenAt = realCall<int (*)(int, const char*, int, ...)>("openat");
+    static auto realOpenAt64 = realCall<int (*)(int, const char*, int, ...)>("openat64");
+    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
+    if (int err = faultFor("open", -1, atPath(dirFd, name).c_str())) {
+        countFault();
+        errno = err;
+        return -1;
+    }
+    return (strcmp(real, "openat") == 0 ? realOpenAt : realOpenAt64)(dirFd, name, flags, mode);
+}
+
+extern "C" int openat(int dirFd, const char* name, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int fd = faultyOpenAt("openat", dirFd, name, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int openat64(int dirFd, const char* name, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int fd = faultyOpenAt("openat64", dirFd, name, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    static auto real = realCall<int (*)(int, const char*, int, const char*)>("renameat");
+    std::string fromPath = atPath(fromDir, from), toPath = atPath(toDir, to);
+    holdIfWanted("rename", toPath.c_str());
+    if (int err = faultFor("rename", -1, toPath.c_str())) {
+        countFault();
+        errno = err;
+        return -1;
+    }
+    int result = real(fromDir, from, toDir, to);
+    if (result == 0)
+        traceEvent("rename", (fromPath + " -> " + toPath).c_str());
+    return result;
+}
+
+extern "C" int fstatvfs(int fd, struct statvfs* vfs)
+{
+    static auto real = realCall<int (*)(int, struct statvfs*)>("fstatvfs");
+    if (int err = faultFor("fstatvfs", fd, nullptr)) {
+        countFault();
+        errno = err;
+        return -1;
+    }
+    return real(fd, vfs);
+}
+
 extern "C" int rename(const char* from, const char* to)
 {
     static auto real = realCall<int (*)(const char*, const char*)>("rename");
     holdIfWanted("rename", to);
     if (int err = faultFor("rename", -1, to)) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }
@@ -346,7 +427,7 @@ extern "C" int syncfs(int fd)
     static auto real = realCall<int (*)(int)>("syncfs");
     holdIfWanted("syncfs", fdPath(fd).c_str());
     if (int err = faultFor("syncfs", fd, nullptr)) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }
@@ -370,7 +451,7 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* 
     size_t pass = bytesBeforeFault(out, size);
     if (pass > 0)
         return real(in, inOffset, out, outOffset, pass, flags);
-    ++s_hits;
+    countFault();
     errno = err;
     return -1;
 }

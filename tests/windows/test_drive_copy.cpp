@@ -3,6 +3,7 @@
 
 #include "candidate_list.h"
 #include "fill_target.h"
+#include "held_fill.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "run_control.h"
@@ -37,7 +38,7 @@ static FillOutcome fillFrom(const std::string& sources, const std::string& targe
     view.numbering = false;
     emptyCandidates();
     EXPECT_EQ(0, scanSource(sources.c_str()));
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
     emptyCandidates();
     return outcome;
 }

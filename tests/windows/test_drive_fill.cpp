@@ -5,6 +5,7 @@
 
 #include "candidate_list.h"
 #include "fill_target.h"
+#include "held_fill.h"
 #include "layer_trace.h"
 #include "platform.h"
 #include "recording_view.h"
@@ -92,7 +93,7 @@ TEST_P(DriveFill, EveryCandidateIsCopiedOnceNumberedWithoutGap)
 {
     makeSources(12, 70000);  // more than one chunk each
     seedRandom15(4711);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
     EXPECT_EQ(0, outcome.passedOver);
@@ -108,7 +109,7 @@ TEST_P(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
     int minimum = start - 20;  // about five copies of the 8 MiB drive
     view.minimum = std::to_string(minimum);
     seedRandom15(3);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);
     std::vector<std::string> copying = view.callsStartingWith("copying ");
@@ -130,7 +131,7 @@ TEST_P(DriveFill, FilesThatNoLongerFitArePassedOverAndNothingDrains)
 {
     makeSources(12, 1024 * 1024);  // 12 MiB for a drive of 8
     seedRandom15(8);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end)
         << "ended on " << outcome.path << ": " << strerror(outcome.err) << " (" << outcome.err << ")";
@@ -162,7 +163,7 @@ TEST_P(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
         if (strstr(entry->path, "gross.mp3") == nullptr)
             continue;
         seedRandom15(seed);
-        FillOutcome outcome = fillTarget(view);
+        FillOutcome outcome = fillHeld(view);
         EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
         EXPECT_EQ(0, outcome.passedOver);
         std::vector<std::string> names = listDir(target);
@@ -174,17 +175,20 @@ TEST_P(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
     FAIL() << "no seed below 100 picks the large file first";
 }
 
-// A temporary file of ours left by a killed run goes at the next fill; a
-// dot-file of the user's and one of ours in a sub-folder stay.
+// A temporary file of ours left by a killed run goes at the next fill, also
+// a read-only one; a dot-file of the user's and one of ours in a sub-folder stay.
 TEST_P(DriveFill, ALeftOverTemporaryFileGoesAndTheUsersDotFilesStay)
 {
     makeSources(2, 1000);
     writeFile(target + "/.kalvorin-Ab3dE9xZ", "halb");
+    writeFile(target + "/.kalvorin-N0chDa12", "schreibgeschützt");
+    ASSERT_TRUE(SetFileAttributesW(longPath(target + "/.kalvorin-N0chDa12").c_str(),
+                                   FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     writeFile(target + "/.kalvorin-kurz", "meins");
     writeFile(target + "/.eigenes", "meins");
     writeFile(target + "/Sub/.kalvorin-Ab3dE9xZ", "tiefer");
     seedRandom15(1);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
     std::vector<std::string> names = listDir(target);
@@ -202,7 +206,7 @@ TEST_P(DriveFill, ANameTheDriveRefusesIsPassedOverAndCounted)
     view.numbering = false;
     makeDirs(target + "/lied02.mp3");  // a folder where the copy's name would go
     seedRandom15(5);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
     EXPECT_EQ(1, outcome.passedOver);
@@ -221,7 +225,7 @@ TEST_P(DriveFill, ALockedFileIsPassedOverAGoneSourceEndsTheFill)
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, locked);
     seedRandom15(2);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
     CloseHandle(locked);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
@@ -238,7 +242,7 @@ TEST_P(DriveFill, ALockedFileIsPassedOverAGoneSourceEndsTheFill)
         if (breath == 1)
             removeTree(sources);
     };
-    outcome = fillTarget(view);
+    outcome = fillHeld(view);
     EXPECT_EQ((int)FillEnd::sourceGone, (int)outcome.end);
     EXPECT_EQ(sources, outcome.path);
     EXPECT_EQ(ENOENT, outcome.err);
@@ -322,7 +326,7 @@ TEST_P(DriveFill, EachCopyIsFlushedBeforeItsRename)
         LayerTrace trace;
         ASSERT_EQ("", trace.failure);
         seedRandom15(1);
-        outcome = fillTarget(view);
+        outcome = fillHeld(view);
         events = trace.events;
     }
 
@@ -340,6 +344,39 @@ TEST_P(DriveFill, EachCopyIsFlushedBeforeItsRename)
         EXPECT_TRUE(flushed) << events[i] << ": renamed without a flush of its data before";
     }
     EXPECT_EQ(5u, moves) << "each copy is renamed into place once";
+}
+
+// A target that can't be had is found when the run takes it, before the
+// scan: a drive that maps to nothing (a pulled stick, an empty card reader)
+// or a file can't be reached; a read-only drive takes no file. The run ends
+// naming the target, with nothing listed and no pass made.
+TEST_P(DriveFill, ATargetThatCanNotBeHadEndsTheRunBeforeTheScan)
+{
+    makeSources(3, 1000, false);
+    writeFile(target + "/lied.mp3", "x");
+    struct Case {
+        const char* name;
+        std::string typed;
+        const char* named;
+        FillEnd end;
+    } cases[] = {
+        {"a drive that maps to nothing", "Q:/Ziel", "Q:/Ziel", FillEnd::targetUnreachable},
+        {"a file", target + "/lied.mp3", nullptr, FillEnd::targetUnreachable},
+        {"a read-only drive", "R:/", "R:/", FillEnd::cannotCreate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = RecordingView();
+        view.target = c.typed;
+        view.sources = {sources};
+        runFill(view);
+        EXPECT_EQ((int)c.end, (int)view.lastOutcome.end);
+        EXPECT_EQ(c.named ? std::string(c.named) : c.typed, view.lastOutcome.path);
+        EXPECT_NE(0, view.lastOutcome.err);
+        EXPECT_TRUE(view.callsStartingWith("pass ").empty()) << "no pass may run";
+        EXPECT_EQ(0, g_candidateCount) << "nothing may have been scanned";
+    }
+    EXPECT_EQ(std::vector<std::string>{"lied.mp3"}, listDir(target));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, DriveFill, ::testing::ValuesIn(kFolders),
@@ -384,7 +421,7 @@ TEST(DriveRoom, AFileIsWeighedAgainstTheRoomOfTheTargetsOwnVolume)
     view.sources = {sources};
     view.numbering = false;
     seedRandom15(1);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end)
         << "the large file was written until the volume ran full: " << strerror(outcome.err);

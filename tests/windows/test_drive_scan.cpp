@@ -50,8 +50,9 @@ TEST_F(DriveT, SourceLinesOnADriveListWhatTheyName)
         const char* line;        // the source line after normalizePath
         const std::vector<std::string>* files;
     } cases[] = {
-        {"T:/", "T:", &wholeDrive},
-        {"T:\\", "T:", &wholeDrive},
+        {"T:/", "T:/", &wholeDrive},
+        {"T:\\", "T:/", &wholeDrive},
+        {"T:", "T:/", &wholeDrive},
         {"T:\\Musik\\", "T:/Musik", &musik},
         {"T:/Musik", "T:/Musik", &musik},
     };
@@ -92,7 +93,11 @@ TEST_F(DriveT, TargetInsideASourceIsFoundByIdentity)
         {"T:", "T:/Musik", 0},
         {"T:/Musik", "C:", 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.inside, isInsideTree(c.target, c.tree))
+    for (const Case& c : cases) {
+        Held target(c.target);
+        FileId tree;
+        platformFileId(c.tree, &tree);
+        EXPECT_EQ(c.inside, isInsideTree(target.folder, &tree))
             << "isInsideTree(\"" << c.target << "\", \"" << c.tree << "\")";
+    }
 }
