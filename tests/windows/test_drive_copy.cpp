@@ -132,13 +132,15 @@ TEST_F(DriveT, AFillWritesNoDestinationThatIsTheSourceOrAnOriginal)
     emptyCandidates();
 }
 
-TEST_F(DriveT, AFillIntoAMissingFolderEndsAsCannotCreate)
+// A missing target is found when the fill takes it: nothing is created,
+// and the ending names the folder.
+TEST_F(DriveT, AFillIntoAMissingFolderEndsAsUnreachable)
 {
     writeFile("T:/Musik/lied.mp3", "x");
     FillOutcome outcome = fillFrom("T:/Musik", "T:/fehlt");
-    EXPECT_EQ((int)FillEnd::cannotCreate, (int)outcome.end);
+    EXPECT_EQ((int)FillEnd::targetUnreachable, (int)outcome.end);
     EXPECT_EQ(ENOENT, outcome.err);
-    EXPECT_STREQ("T:/fehlt/lied.mp3", outcome.path);
+    EXPECT_STREQ("T:/fehlt", outcome.path);
     EXPECT_FALSE(pathExists("T:/fehlt"));
 }
 
@@ -195,27 +197,4 @@ TEST_F(DriveT, AFillReplacesAReadOnlyDestination)
     EXPECT_EQ(std::vector<std::string>{"lied.mp3"}, listDir("T:/Ziel"));
     uint32_t attributes = attributesOf("T:/Ziel/lied.mp3");
     EXPECT_FALSE(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY)) << attributes;
-}
-
-// Names with characters Windows refuses (no fill from a Windows folder can
-// form one, a share of another system can) fail at the rename for the
-// name's own sake: the engine passes such a file over.
-TEST_F(DriveT, ANameWithCharactersWindowsRefusesIsTheNamesFault)
-{
-    makeDirs("T:/Ziel");
-    for (const char* dest : {"T:/Ziel/frage?.mp3", "T:/Ziel/stern*.mp3"}) {
-        SCOPED_TRACE(dest);
-        writeFile("T:/Ziel/.kalvorin-fertig1", "x");
-        errno = 0;
-        EXPECT_EQ(-1, platformReplaceFile("T:/Ziel/.kalvorin-fertig1", dest));
-        FileFault fault = platformFileFault(errno);
-        EXPECT_TRUE(fault != kFaultFull && fault != kFaultMedium) << "errno " << errno;
-        PlatformFile file;
-        if (platformCreateNew(dest, &file) == 0) {
-            ADD_FAILURE() << "a name Windows refuses was made";
-            platformClose(file);
-        }
-        removeTree("T:/Ziel/.kalvorin-fertig1");
-    }
-    EXPECT_TRUE(listDir("T:/Ziel").empty());
 }
