@@ -336,7 +336,7 @@ TEST_F(RunTest, TheStartButtonHasTheFocusAtRest)
     waitUntil([] { return g_ui->startButton->active() != 0; });
     ASSERT_TRUE(g_ui->startButton->active()) << "the button never took presses again";
     expectAtRest("Fertig!");
-    EXPECT_EQ(static_cast<Fl_Widget*>(g_ui->startButton), Fl::focus())
+    ASSERT_EQ(static_cast<Fl_Widget*>(g_ui->startButton), Fl::focus())
         << "the start button must have the focus at rest";
 
     TempDir second;
