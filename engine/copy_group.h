@@ -11,6 +11,8 @@
 struct PendingCopy {
     char temp[kTemporaryNameSize];
     char dest[kPathBufferSize];
+    int64_t bytes;  // the copy's size
+    int err;        // after a commit that refused its name: why
 };
 
 struct CopyGroup {
@@ -39,7 +41,7 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity);
 // Removes what is still pending (nothing of it is on the medium under its
 // name) and gives the room back.
 void closeCopyGroup(CopyGroup* group);
-void addToGroup(CopyGroup* group, const char* temp, const char* dest);
+void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t bytes = 0);
 // True when the group is full or its first copy has waited long enough:
 // g_groupMilliseconds, or nine times the last flush (up to kLongestGroupMs)
 // where that is longer.
@@ -50,10 +52,11 @@ bool groupHoldsDest(const CopyGroup* group, const char* dest);
 
 // What a commit did, copy by copy.
 struct CommitResult {
-    int32_t renamed;     // copies now under their names, their data on the medium
-    int32_t passedOver;  // renames the name itself refused
-    bool full;           // the medium took no more (flush or rename)
-    bool failed;         // the medium failed: name and err say where and why
+    int32_t renamed;       // copies now under their names, their data on the medium
+    int64_t renamedBytes;  // the bytes of those copies
+    int32_t passedOver;    // renames the name itself refused
+    bool full;             // the medium took no more (flush or rename)
+    bool failed;           // the medium failed: name and err say where and why
     int err;
     char name[kPathBufferSize];  // the copy whose rename failed; "" for the flush
 };
@@ -61,4 +64,7 @@ struct CommitResult {
 // Flushes the volume of the group's folder once, then renames the group's
 // copies in the order they were added: no name reaches the medium before its
 // data. The group is empty afterwards; a copy that got no name is removed.
+// The copies whose names were refused stay readable, dest and err, as the
+// group's first result->passedOver copies until the next addToGroup: the
+// caller, who can tell whether the medium went with them, reports them.
 void commitGroup(CopyGroup* group, CommitResult* result);

@@ -67,17 +67,16 @@ static int copyInKernel(PlatformFile source, PlatformFile temp, int64_t* left, i
 
 // Streams the first size bytes of source into temp: a file that grows
 // meanwhile, or a pseudo file that never ends, can't fill the medium.
-// Returns kCopyDone, or what went wrong with *err.
+// Returns kCopyDone with the bytes written in *written, or what went wrong
+// with *err.
 static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile temp, char* buffer,
-                             size_t bufferSize, int* err)
+                             size_t bufferSize, int* err, int64_t* written)
 {
     int64_t left = size;
     int inKernel = copyInKernel(source, temp, &left, err);
     if (inKernel < 0)
         return writeFault(*err);
-    if (inKernel > 0)
-        left = 0;
-    while (left > 0) {
+    while (inKernel == 0 && left > 0) {
         size_t want = left < (int64_t)bufferSize ? (size_t)left : bufferSize;
         int64_t got = platformRead(source, buffer, want);
         if (got < 0) {
@@ -92,6 +91,7 @@ static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile tem
         }
         left -= got;
     }
+    *written = size - left;
     if (platformFlushForRename(temp) != 0) {
         *err = errno;
         return writeFault(*err);
@@ -143,7 +143,7 @@ static CopyResult createFault(int err)
     return platformFileFault(err) == kFaultFull ? kCopyTargetFull : kCopyCreateError;
 }
 
-CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err)
+CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err, int64_t* bytes)
 {
     *err = 0;
     if (!destMayGo(request))
@@ -159,16 +159,32 @@ CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err)
         *err = errno;
         result = createFault(*err);
     } else {
-        result = streamFile(source, size, temp, request.buffer, request.bufferSize, err);
+        int64_t written = 0;
+        result = streamFile(source, size, temp, request.buffer, request.bufferSize, err, &written);
         if (platformClose(temp) != 0 && result == kCopyDone) {
             *err = errno;
             result = writeFault(*err);
         }
         if (result != kCopyDone)
             platformRemoveIn(request.target, tempName);
+        else if (bytes)
+            *bytes = written;
     }
     platformClose(source);
     return result;
+}
+
+PassOverReason passOverReason(int err)
+{
+    if (err == 0)
+        return PassOverReason::destTaken;
+    if (err == ENODEV)
+        return PassOverReason::notPlainFile;
+    if (err == ENAMETOOLONG)
+        return PassOverReason::destTooLong;
+    if (platformFileFault(err) == kFaultTooLarge)
+        return PassOverReason::tooLarge;
+    return PassOverReason::readFailed;
 }
 
 CopyResult renameIntoPlace(PlatformFolder folder, const char* tempName, const char* destName, int* err)

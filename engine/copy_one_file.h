@@ -1,6 +1,7 @@
 // copy_one_file.h: one safe copy into the held target folder.
 #pragma once
 
+#include "fill_view.h"
 #include "free_percent.h"
 #include "platform.h"
 #include "temporary_name.h"
@@ -42,8 +43,12 @@ struct CopyRequest {
 // file of ours in the target, complete and closed; its name goes to tempName
 // (kTemporaryNameSize bytes). Where the rule keeps what stands under
 // destName, kCopyPassedOver and nothing is written. On any result but
-// kCopyDone nothing of it is left.
-CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err);
+// kCopyDone nothing of it is left. bytes, where given, gets the size of a
+// finished copy.
+CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err,
+                           int64_t* bytes = nullptr);
+// Why copyToTemporary passed a file over, told by the *err it left.
+PassOverReason passOverReason(int err);
 
 // Renames the finished temporary file tempName in folder to destName,
 // replacing what stands there; on failure the temporary file is removed.

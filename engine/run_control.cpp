@@ -40,7 +40,7 @@ void runFill(FillView& view)
     g_abortRequested = 0;
     seedRandom15((unsigned)g_runClock(nullptr));
     emptyCandidates();
-    view.showScanning();
+    view.showScanning(0);
     view.breathe();
 
     RunHold hold = {};

@@ -3,7 +3,8 @@
 # + sync, interleaved round by round, on the folder's own file system, a
 # tmpfs and an exFAT image through exfat-fuse; then the drain and the abort
 # of long lists, a fill of many tiny files and the scan against find. Prints
-# min and median of every figure as Markdown tables. Not part of the tests.
+# min, median and max of every figure as Markdown tables, with the machine
+# and its load. Not part of the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -75,6 +76,8 @@ if [ -z "$build" ]; then
 fi
 driver=$build/bench/fill_bench
 
+# Other work on the machine shows in the spread; the load says how much there was.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== starting Xvfb"
 source "$root/scripts/xvfb.sh"
 start_xvfb
@@ -96,11 +99,11 @@ now() { echo "$EPOCHREALTIME"; }
 since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
-# "min / median" of the numbers given.
+# "min / median / max" of the numbers given.
 stats() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
     m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.3g / %.3g", v[1], m }'
+    printf "%.3g / %.3g / %.3g", v[1], m, v[NR] }'
 }
 # The median alone, and the min alone, for ratios.
 median() { stats "$@" | awk '{ print $3 }'; }
@@ -116,7 +119,13 @@ check_copies() {
 }
 check_run() {
   local status; status=$(sed -n 's/.*status="\(.*\)"/\1/p' <<<"$2")
-  [ "$status" = "Fertig!" ] || { echo "$1 went wrong: $2" >&2; exit 1; }
+  # "Fertig!" with its counts, and nothing passed over.
+  case $status in
+    *übersprungen*) ;;
+    Fertig!*) return 0 ;;
+  esac
+  echo "$1 went wrong: $2" >&2
+  exit 1
 }
 
 # --- libraries -----------------------------------------------------------------
@@ -282,8 +291,9 @@ echo "Machine: $(nproc) CPUs ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cp
      "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM," \
      "Linux $(uname -r), FLTK $(dpkg-query -W -f='${Version}' libfltk1.3 2>/dev/null || echo '?')," \
      "Xvfb, $(cp --version | head -n1), $(rsync --version | head -n1 | awk '{ print $1, $2, $3 }')." \
-     "ext4 is a folder on $ext4_fs. Seconds, min / median of $rounds rounds; the program is timed" \
+     "ext4 is a folder on $ext4_fs. Seconds, min / median / max of $rounds rounds; the program is timed" \
      "inside its process from the start button to the window drawn at rest, cp and rsync with their start."
+echo "Load average (1, 5, 15 min) at the start: $load_before; at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Workloads: music $music_files files of 3-6 MiB in two trees, small $small_files files of 10-100 KiB."
 [ -z "$exfat_note" ] || echo "$exfat_note."
 echo
@@ -300,7 +310,7 @@ for w in music small; do
   done
 done
 echo
-echo "| figure | min / median | target |"
+echo "| figure | min / median / max | target |"
 echo "|---|---|---|"
 for n in $counts; do
   read -ra d <<<"${drains[$n]}"

@@ -4,6 +4,7 @@
 #include "held_fill.h"
 #include "fill_model.h"
 #include "window_fixture.h"
+#include "window_view.h"
 #include "free_percent.h"
 #include "platform.h"
 #include "small_mount.h"
@@ -118,7 +119,8 @@ TEST_F(MediumRunningFull, FilesThatNoLongerFitArePassedOverUncounted)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
-    EXPECT_EQ("Fertig!", run.status) << "a file too large for the room left is not the file's fault";
+    EXPECT_EQ("Fertig! 3 Dateien kopiert (921,6 kB), Zielmedium voll.", run.status)
+        << "a file too large for the room left is not the file's fault, but the medium's";
     EXPECT_TRUE(run.atRest);
     EXPECT_EQ(0, run.candidatesLeft);
     ASSERT_EQ(6u, run.passes.size());
@@ -241,7 +243,9 @@ TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
-    EXPECT_EQ("Fertig!", run.status) << "a file too large for the room left is not the file's fault";
+    EXPECT_EQ("Fertig! Keine Datei kopiert, Zielmedium voll.", run.status)
+        << "a file too large for the room left is not the file's fault, but the medium's";
+    EXPECT_EQ("", run.tooltip) << "nor is it passed over";
     ASSERT_EQ(1u, run.passes.size());
     EXPECT_TRUE(isCopyingStatus(run.passes[0].status)) << run.passes[0].status;
     EXPECT_EQ(oldContent, readFile(tmp / "stick/song.mp3"));
@@ -262,7 +266,7 @@ TEST_F(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, std::to_string(minimum)});
 
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ(fertigStatus(FillEnd::drainedFull, tmp / "stick"), run.status);
     ASSERT_EQ(10u, run.passes.size());
     bool belowSeen = false;
     int copies = 0, atMinimum = 0;
@@ -329,7 +333,11 @@ TEST_F(FillErrors, SourceFileGoneIsPassedOverSourceFolderGoneEndsTheFill)
             EXPECT_EQ("0000-" + baseName(first), copies[0]);
             EXPECT_EQ(readFile(tmp / ("src/weg/" + baseName(first))), readFile(tmp / ("dst/" + copies[0])));
         } else {
-            EXPECT_EQ("Fertig! Übersprungen: 1", run.status);
+            EXPECT_EQ("Fertig! 3 Dateien kopiert (3,0 kB), alle Dateien bearbeitet, 1 übersprungen.",
+                      run.status);
+            EXPECT_EQ(inTooltipLines("Übersprungen:\n" + removed
+                                     + ": nicht zu öffnen (Datei oder Verzeichnis nicht gefunden)"),
+                      run.tooltip);
             EXPECT_EQ(0, run.candidatesLeft);
             EXPECT_EQ(4u, run.passes.size());
             EXPECT_EQ(3u, copies.size()) << "every other file is copied";
@@ -425,7 +433,10 @@ TEST_F(RefusedNames, DirectoryInTheWayIsPassedOverAndTheFillGoesOn)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
 
-    EXPECT_EQ("Fertig! Übersprungen: 1", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (10,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status);
+    EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "dst/b.mp3"
+                             + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)"),
+              run.tooltip);
     EXPECT_EQ(3u, run.passes.size());
     EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "dst"));
     EXPECT_TRUE(listDir(tmp / "dst/b.mp3").empty()) << "the directory must stay as it was";
@@ -457,7 +468,11 @@ TEST_F(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
         contents.push_back(pathExists(tmp / ("stick/" + name)) ? readFile(tmp / ("stick/" + name)) : "");
     unmountExfat(tmp / "stick");
 
-    EXPECT_EQ("Fertig! Übersprungen: 2", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (40,0 kB), alle Dateien bearbeitet, 2 übersprungen.", run.status);
+    for (const std::string& name : refused) {
+        std::string line = inTooltipLines(tmp / ("stick/" + name) + ": Name vom Zielmedium abgelehnt");
+        EXPECT_NE(std::string::npos, run.tooltip.find(line.substr(0, line.rfind('\n')))) << run.tooltip;
+    }
     EXPECT_EQ(std::set<std::string>(fine.begin(), fine.end()),
               std::set<std::string>(onStick.begin(), onStick.end()))
         << "only the files with acceptable names, and no temporary file";
@@ -484,12 +499,16 @@ TEST_F(SelfCopy, ALinkToTheSourceUnderTheCopysNameLeavesTheSourceWhole)
         const char* status;
         bool replaced;
     } cases[] = {
-        {"the source's own folder as the target", "Musik", none, "Fertig!", false},
-        {"a hard link, the target outside the source", "dst", hard, "Fertig!", true},
-        {"a symbolic link, the target outside the source", "dst", symbolic, "Fertig!", true},
-        {"a hard link, the target inside the source", "Musik/Ziel", hard, "Fertig! Übersprungen: 1", false},
-        {"a symbolic link, the target inside the source", "Musik/Ziel", symbolic, "Fertig! Übersprungen: 1",
-         false},
+        {"the source's own folder as the target", "Musik", none,
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet.", false},
+        {"a hard link, the target outside the source", "dst", hard,
+         "Fertig! 1 Datei kopiert (30,0 kB), alle Dateien bearbeitet.", true},
+        {"a symbolic link, the target outside the source", "dst", symbolic,
+         "Fertig! 1 Datei kopiert (30,0 kB), alle Dateien bearbeitet.", true},
+        {"a hard link, the target inside the source", "Musik/Ziel", hard,
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 1 übersprungen.", false},
+        {"a symbolic link, the target inside the source", "Musik/Ziel", symbolic,
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 1 übersprungen.", false},
     };
     const std::string content = patternContent(30000, 7);
     for (const Case& c : cases) {
@@ -508,6 +527,10 @@ TEST_F(SelfCopy, ALinkToTheSourceUnderTheCopysNameLeavesTheSourceWhole)
         RunRecord run = runThroughWindow({{tmp / "Musik"}, target, false, "0"});
 
         EXPECT_EQ(c.status, run.status);
+        if (c.link != none && !c.replaced) {
+            EXPECT_EQ(inTooltipLines("Übersprungen:\n" + source + ": Name im Ziel schon belegt"),
+                      run.tooltip);
+        }
         EXPECT_EQ(c.link == none ? 0u : 1u, run.passes.size());
         EXPECT_EQ(content, readFile(source)) << "the source must keep its data";
         struct stat st;

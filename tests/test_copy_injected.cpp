@@ -10,6 +10,7 @@
 #include "small_mount.h"
 #include "test_files.h"
 #include "window_fixture.h"
+#include "window_view.h"
 
 #include <gtest/gtest.h>
 
@@ -106,34 +107,51 @@ TEST_F(InjectedFault, AFaultKeepsTheOldFileAndTheFillEndsAsTheFaultSays)
     const std::string dest = tmp / "dst/lied.mp3";
     const std::string temp = tmp / "dst/.kalvorin-";
     writeFile(source, patternContent(kSourceSize, 1));
-    const std::string full = "Fertig!", passedOver = "Fertig! Übersprungen: 1";
+    // The window's ending and the status field's tooltip: a full medium
+    // copies nothing and lists nothing; a file passed over is listed with
+    // its reason (by its destination where the name was refused); an error
+    // has no list.
+    struct Ending {
+        std::string status, tooltip;
+    };
+    const Ending full{"Fertig! Keine Datei kopiert, Zielmedium voll.", ""};
+    auto passedOver = [&](const std::string& path, const std::string& reason) {
+        return Ending{"Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 1 übersprungen.",
+                      inTooltipLines("Übersprungen:\n" + path + ": " + reason)};
+    };
     auto writeError = [&](const std::string& path, const char* reason) {
-        return "Fehler beim Schreiben: " + path + " (" + reason + ")";
+        return Ending{"Fehler beim Schreiben: " + path + " (" + reason + ")", ""};
     };
     struct Case {
         const char* name;
         Fault fault;
-        std::string status;
+        Ending ending;
     } cases[] = {
         {"write fails at once", {"write", EIO, 0, temp}, writeError(dest, "Ein-/Ausgabefehler")},
         {"write fails mid-file", {"write", EIO, 100000, temp}, writeError(dest, "Ein-/Ausgabefehler")},
         {"write finds the medium full", {"write", ENOSPC, 100000, temp}, full},
         {"write exceeds the quota", {"write", EDQUOT, 100000, temp}, full},
-        {"file too large for the file system", {"write", EFBIG, 100000, temp}, passedOver},
+        {"file too large for the file system", {"write", EFBIG, 100000, temp},
+         passedOver(source, "zu groß für das Zielmedium")},
         {"flush finds the medium full", {"syncfs", ENOSPC, 0, tmp / "dst"}, full},
         {"flush to the medium fails", {"syncfs", EIO, 0, tmp / "dst"}, writeError(tmp / "dst", "Ein-/Ausgabefehler")},
         {"error only at close", {"close", EIO, 0, temp}, writeError(dest, "Ein-/Ausgabefehler")},
         {"close finds the medium full", {"close", ENOSPC, 0, temp}, full},
-        {"read error mid-source", {"read", EIO, 100000, source}, passedOver},
-        {"read that would block", {"read", EAGAIN, 100000, source}, passedOver},
+        {"read error mid-source", {"read", EIO, 100000, source},
+         passedOver(source, "Lesefehler (Ein-/Ausgabefehler)")},
+        {"read that would block", {"read", EAGAIN, 100000, source},
+         passedOver(source, "Lesefehler (Ressource vorübergehend nicht verfügbar)")},
         {"create finds the medium full", {"open", ENOSPC, 0, temp}, full},
         {"create exceeds the quota", {"open", EDQUOT, 0, temp}, full},
         // Found when the run takes the target, before the scan: named so.
         {"create not permitted", {"open", EACCES, 0, temp},
-         "Fehler: Zieldatei nicht anlegbar: " + tmp / "dst" + " (Keine Berechtigung)"},
-        {"name refused: EINVAL", {"rename", EINVAL, 0, dest}, passedOver},
-        {"name refused: EPERM", {"rename", EPERM, 0, dest}, passedOver},
-        {"name refused: ENOENT", {"rename", ENOENT, 0, dest}, passedOver},
+         {"Fehler: Zieldatei nicht anlegbar: " + tmp / "dst" + " (Keine Berechtigung)", ""}},
+        {"name refused: EINVAL", {"rename", EINVAL, 0, dest},
+         passedOver(dest, "Name vom Zielmedium abgelehnt (Ungültiges Argument)")},
+        {"name refused: EPERM", {"rename", EPERM, 0, dest},
+         passedOver(dest, "Name vom Zielmedium abgelehnt (Operation nicht erlaubt)")},
+        {"name refused: ENOENT", {"rename", ENOENT, 0, dest},
+         passedOver(dest, "Name vom Zielmedium abgelehnt (Datei oder Verzeichnis nicht gefunden)")},
         {"directory can't grow", {"rename", ENOSPC, 0, dest}, full},
         {"rename on a read-only medium", {"rename", EROFS, 0, dest},
          writeError(dest, "Dateisystem ist schreibgeschützt")},
@@ -149,13 +167,15 @@ TEST_F(InjectedFault, AFaultKeepsTheOldFileAndTheFillEndsAsTheFaultSays)
             run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
         }
         EXPECT_LT(hitsBefore, shimHits()()) << "the fault was never made";
-        EXPECT_EQ(c.status, run.status);
+        EXPECT_EQ(c.ending.status, run.status);
+        EXPECT_EQ(c.ending.tooltip, run.tooltip);
         EXPECT_TRUE(run.atRest);
         EXPECT_EQ("old", readFile(dest));
         EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "dst"));
     }
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
-    EXPECT_EQ("Fertig!", run.status) << "without a fault the copy goes through";
+    EXPECT_EQ("Fertig! 1 Datei kopiert (200,0 kB), alle Dateien bearbeitet.", run.status)
+        << "without a fault the copy goes through";
     EXPECT_EQ(patternContent(kSourceSize, 1), readFile(dest));
 }
 
@@ -211,7 +231,7 @@ TEST_F(InjectedFault, FullMediumDrainsTheRest)
     };
     for (const NamedFault& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
-        EXPECT_EQ("Fertig!", run.status) << c.name;
+        EXPECT_EQ("Fertig! Keine Datei kopiert, Zielmedium voll.", run.status) << c.name;
         ASSERT_EQ(4u, run.passes.size()) << c.name;
         EXPECT_TRUE(isCopyingStatus(run.passes[0].status)) << c.name;
         for (size_t i = 1; i < run.passes.size(); ++i) {
@@ -234,15 +254,24 @@ TEST_F(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
     writeFile(tmp / "src/gross.mp3", patternContent(kSourceSize, 2));
     writeFile(tmp / "src/klein2.mp3", patternContent(3000, 3));
     makeDirs(tmp / "dst");
-    const NamedFault cases[] = {
-        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/.kalvorin-"}},
-        {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"}},
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* reason;  // as the status field's tooltip gives it
+    } cases[] = {
+        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/.kalvorin-"},
+         "zu groß für das Zielmedium"},
+        {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"},
+         "Lesefehler (Ein-/Ausgabefehler)"},
     };
-    for (const NamedFault& c : cases) {
+    for (const Case& c : cases) {
         for (const std::string& name : listDir(tmp / "dst"))
             removeTree(tmp / ("dst/" + name));
         RunRecord run = runWithFault(tmp, c.fault);
-        EXPECT_EQ("Fertig! Übersprungen: 1", run.status) << c.name;
+        EXPECT_EQ("Fertig! 2 Dateien kopiert (6,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status)
+            << c.name;
+        EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "src/gross.mp3" + ": " + c.reason), run.tooltip)
+            << c.name;
         ASSERT_EQ(3u, run.passes.size()) << c.name;
         std::set<std::string> expected;
         for (const WindowView& pass : run.passes) {
@@ -299,14 +328,17 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
         int abortAtPass;   // -1: never
         int sourceGoneAt;  // the source folder removed at this pass; -1: never
         size_t copies;
-        bool error;
+        const char* status;  // null: an error
     } cases[] = {
-        {"every file copied", {"none", 0, 0, ""}, -1, -1, 5, false},
+        {"every file copied", {"none", 0, 0, ""}, -1, -1, 5,
+         "Fertig! 5 Dateien kopiert (1,0 MB), alle Dateien bearbeitet."},
         // The third copy's name finds the folder unable to grow; the others
-        // of the group, whole on the medium, still get theirs.
-        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4, false},
-        {"aborted", {"none", 0, 0, ""}, 1, -1, 2, false},
-        {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, true},
+        // of the group, whole on the medium, still get theirs, and only
+        // they are counted.
+        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4,
+         "Fertig! 4 Dateien kopiert (800,0 kB), Zielmedium voll."},
+        {"aborted", {"none", 0, 0, ""}, 1, -1, 2, "Fertig! 2 Dateien kopiert (400,0 kB), Abbruch."},
+        {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, nullptr},
     };
     for (const Case& c : cases) {
         removeTree(tmp / "src");
@@ -327,10 +359,10 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
             Injected fault(c.fault);
             run = runThroughWindow(setup);
         }
-        if (c.error) {
+        if (!c.status) {
             EXPECT_EQ(0u, run.status.rfind("Fehler: Quelle nicht erreichbar: ", 0)) << c.name << ": " << run.status;
         } else {
-            EXPECT_EQ("Fertig!", run.status) << c.name;
+            EXPECT_EQ(c.status, run.status) << c.name;
         }
         EXPECT_EQ(c.copies, listDir(tmp / "dst").size()) << c.name;
         EXPECT_TRUE(dotNames(tmp / "dst").empty()) << c.name << ": a temporary file was left";
@@ -378,7 +410,7 @@ TEST_F(InjectedFault, AnInKernelCopyThatFailsIsFinishedByReadAndWrite)
     int hitsBefore = shimHits()();
     RunRecord run = runWithFault(tmp, {"copy_file_range", EIO, 100000, tmp / "dst/.kalvorin-"});
     EXPECT_LT(hitsBefore, shimHits()()) << "the kernel's copy was never refused";
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (200,0 kB), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ(patternContent(kSourceSize, 0), readFile(tmp / "dst/0000-0.mp3"));
     EXPECT_EQ((std::vector<std::string>{"0000-0.mp3"}), listDir(tmp / "dst"));
 }
@@ -431,7 +463,8 @@ TEST_F(InjectedFault, AGrowingSourceIsCopiedUpToItsSizeWhenOpened)
     RunRecord run = runWithFault(tmp, {"grow", 0, 8 << 20, tmp / "src/log.mp3"});
 
     EXPECT_LT(hitsBefore, shimHits()()) << "the source never grew";
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (200,0 kB), alle Dateien bearbeitet.", run.status)
+        << "counted as copied: what it held when opened";
     EXPECT_EQ(original, readFile(tmp / "dst/0000-log.mp3")) << "exactly the bytes there were at the open";
     EXPECT_LT(kSourceSize, readFile(tmp / "src/log.mp3").size());
 }
@@ -488,7 +521,7 @@ TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
     EXPECT_EQ(0u, leftOver.rfind(".kalvorin-", 0)) << leftOver;
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (400,0 kB), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ((std::vector<std::string>{".eigenes", "0.mp3", "1.mp3"}), listDir(tmp / "dst"));
     EXPECT_EQ("meins", readFile(tmp / "dst/.eigenes"));
 }
@@ -540,7 +573,9 @@ TEST_F(InjectedFault, ATargetThatRefusesFilesOrCanNotBeMeasuredEndsTheRunNamingI
 // temporary file, renames it or flushes the group: the call fails, and the
 // path no longer leads to the held folder. The run ends "Zielmedium nicht
 // mehr da", not "Fertig!" with the copies counted as passed over, and
-// nothing lands in the bare mount point.
+// nothing lands in the bare mount point. A rename refused as if for its
+// name, just as the stick goes, is no name's fault either: no file is
+// listed as passed over.
 TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
 {
     REQUIRE_SHIM();
@@ -558,6 +593,7 @@ TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
         // The first of ours is the try when the target is taken.
         {"during a create", {"open", ENOENT, 0, temp}, 1, 250},
         {"during a rename", {"rename", ENOENT, 0, stick + "/0000-"}, 0, 0},
+        {"a rename refused as the stick goes", {"rename", EINVAL, 0, stick + "/0000-"}, 0, 0},
         {"during the flush of a group", {"syncfs", EIO, 0, stick}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -572,5 +608,6 @@ TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
         }
         EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, run.status);
         EXPECT_TRUE(listDir(stick).empty()) << "a copy landed in the bare mount point";
+        EXPECT_EQ(std::string::npos, run.tooltip.find("Übersprungen")) << run.tooltip;
     }
 }

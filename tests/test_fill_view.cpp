@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -143,6 +144,8 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
         int32_t left;         // candidates still listed afterwards
         PathNames path;
         int err;
+        // What each file passed over is shown with: its reason and errno.
+        std::string passedOverAs = "";
     } cases[] = {
         {"every candidate copied", [](EngineFill*) {}, FillEnd::finished, 0, 0, PathNames::nothing, 0},
         {"the minimum is never met", [](EngineFill* t) { t->view.minimum = "101"; },
@@ -171,7 +174,7 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
                      removeTree(t->source / (shown == t->source / "a.mp3" ? "b.mp3" : "a.mp3"));
              };
          },
-         FillEnd::finished, 1, 0, PathNames::nothing, 0},
+         FillEnd::finished, 1, 0, PathNames::nothing, 0, "cannotOpen " + std::to_string(ENOENT)},
         // Found when the target is taken, before any pass.
         {"the target folder missing",
          [](EngineFill* t) { t->view.target = t->target / "fehlt"; },
@@ -193,7 +196,7 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
              for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
                  makeDirs(t->target / name);
          },
-         FillEnd::finished, 3, 0, PathNames::nothing, 0},
+         FillEnd::finished, 3, 0, PathNames::nothing, 0, "nameRefused " + std::to_string(EISDIR)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +217,22 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
         EXPECT_EQ(c.passedOver, outcome.passedOver);
         EXPECT_EQ(c.left, g_candidateCount);
         EXPECT_EQ(c.err, outcome.err) << strerror(outcome.err);
+        // The copies it counts are those in the target, with their bytes.
+        int32_t copies = 0;
+        int64_t bytes = 0;
+        for (const std::string& name : listDir(target.path())) {
+            struct stat st;
+            if (stat((target / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                ++copies;
+                bytes += st.st_size;
+            }
+        }
+        EXPECT_EQ(copies, outcome.copied);
+        EXPECT_EQ(bytes, outcome.copiedBytes);
+        std::vector<std::string> shown = view.callsStartingWith("passed over ");
+        EXPECT_EQ((size_t)c.passedOver, shown.size()) << "each file passed over is shown";
+        for (const std::string& call : shown)
+            EXPECT_EQ(0u, call.find("passed over " + c.passedOverAs + " /")) << call;
         if (c.path == PathNames::targetField) {
             EXPECT_EQ(view.target, outcome.path);
             EXPECT_TRUE(view.callsStartingWith("pass ").empty()) << "no pass may run";
@@ -335,7 +354,8 @@ TEST_F(EngineFill, ALinkBombListsAndCopiesEachOfItsFilesOnce)
 }
 
 // Files the scan leaves out because their path would not fit 259 bytes are
-// counted with the passed-over ones, so the ending says "Übersprungen".
+// counted with the passed-over ones, each shown with its whole path, so the
+// ending says "übersprungen" and the window can name them.
 TEST_F(EngineFill, PathsTooLongForTheScanCountAsPassedOver)
 {
     ASSERT_LT(source.path().size(), 200u);
@@ -350,8 +370,13 @@ TEST_F(EngineFill, PathsTooLongForTheScanCountAsPassedOver)
 
     EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end);
     EXPECT_EQ(2, view.lastOutcome.passedOver) << "the two names too long for the scan";
+    EXPECT_EQ(sorted({"passed over pathTooLong 0 " + source / std::string(260 - source.path().size() - 1, 'g'),
+                      "passed over pathTooLong 0 " + source / std::string(270 - source.path().size() - 1, 'h')}),
+              sorted(view.callsStartingWith("passed over ")));
     EXPECT_EQ("range 2", view.callsStartingWith("range ").at(0));
     EXPECT_EQ(2u, listDir(target.path()).size());
+    EXPECT_EQ(2, view.lastOutcome.copied);
+    EXPECT_EQ(1 + 15, view.lastOutcome.copiedBytes) << "\"k\" and \"259 bytes: fits\"";
 }
 
 // A target inside the source: each run ("nochmal" twice) lists the

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <chrono>
@@ -202,7 +203,7 @@ TEST_F(RunTest, StartButtonRunsAWholeRunInRunMode)
         }
     }
     expectCopiesOf(target, 1, 5);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 5 Dateien kopiert (1,5 kB), alle Dateien bearbeitet.");
     EXPECT_EQ(5.0f, g_ui->progressBar->maximum());
     EXPECT_EQ(0, g_candidateCount);
     EXPECT_EQ(0, g_abortRequested);
@@ -226,7 +227,7 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
         EXPECT_EQ("Abbruch", rec.seen[c].label) << "an abort does not end the run at once";
     }
     expectCopiesOf(target, 1, 3);
-    expectAtRest("Fertig!");
+    expectAtRest(fertigStatus(FillEnd::aborted, target.path()).c_str());
     EXPECT_EQ(1, g_abortRequested) << "the flag stays set after an aborted run";
     EXPECT_EQ(0, g_candidateCount);
 
@@ -239,7 +240,7 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     ASSERT_EQ(7u, rec.seen.size());
     EXPECT_EQ(0, rec.seen[0].abortFlag);
     expectCopiesOf(second, 1, 6);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 6 Dateien kopiert (2,1 kB), alle Dateien bearbeitet.");
     EXPECT_EQ(0, g_abortRequested);
 }
 
@@ -302,9 +303,18 @@ TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
                 << "from the press to rest took " << pressToRest << " s, the whole scan " << wholeScan
                 << " s: the scan went on after the press";
         }
+        // Each breath of the scan shows the files it has found so far.
+        EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
         for (size_t call = 0; call <= pressedAt; ++call) {
-            EXPECT_EQ("Liste wird vorbereitet.", rec.seen[call].status) << "call " << call;
+            if (call > 0) {
+                char counted[128];
+                formatScanStatus(rec.seen[call].count, counted, sizeof counted);
+                EXPECT_EQ(counted, rec.seen[call].status) << "call " << call << ": the count found so far";
+            }
             EXPECT_EQ("Abbruch", rec.seen[call].label) << "call " << call;
+        }
+        if (c.duringTheScan) {
+            EXPECT_GT(rec.seen[pressedAt].count, 0) << "/usr holds files";
         }
         ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
         const WindowView& last = rec.seen.back();
@@ -313,7 +323,7 @@ TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
         EXPECT_EQ("Abbruch", last.label) << "the abort is shown before the ending";
         EXPECT_EQ(0, last.count) << "what the scan listed is gone without a pass";
         EXPECT_TRUE(listDir(target.path()).empty());
-        expectAtRest("Fertig!");
+        expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
         EXPECT_EQ(0, g_candidateCount);
         EXPECT_EQ(!c.escape, g_ui->window->shown() != 0) << "Escape closes the window once the run is over";
     }
@@ -335,7 +345,7 @@ TEST_F(RunTest, TheStartButtonHasTheFocusAtRest)
     ASSERT_EQ(1u, runsStarted(rec.seen)) << "the click started no run";
     waitUntil([] { return g_ui->startButton->active() != 0; });
     ASSERT_TRUE(g_ui->startButton->active()) << "the button never took presses again";
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
     ASSERT_EQ(static_cast<Fl_Widget*>(g_ui->startButton), Fl::focus())
         << "the start button must have the focus at rest";
 
@@ -370,7 +380,7 @@ TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
         if (c.runs) {
             EXPECT_EQ(3u, rec.seen.size());
             EXPECT_EQ(2u, listDir(target.path()).size());
-            expectAtRest("Fertig!");
+            expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
         } else {
             EXPECT_TRUE(rec.seen.empty()) << "no run may start inside a run";
             EXPECT_EQ(1, g_abortRequested);
@@ -387,7 +397,7 @@ TEST_F(RunTest, EmptySourceListEndsAtOnce)
     pressStart();
     ASSERT_EQ(1u, rec.seen.size()) << "only the call before the scan";
     EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! Keine Datei kopiert, alle Dateien bearbeitet.");
     EXPECT_EQ(0.0f, g_ui->progressBar->maximum());
 }
 
@@ -405,17 +415,20 @@ TEST_F(RunTest, TargetThatCannotBeUsedEndsTheRunWithItsError)
     }
 }
 
-TEST_F(RunTest, FinalStatusCountsPassedOverFiles)
+// The ending counts the copies and their bytes and the files passed over;
+// the status field's tooltip names each of those with its reason.
+TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
 {
-    makeSources(3); // a.mp3, Pop/b.mp3, c.mp3
+    makeSources(3); // a.mp3 (100 bytes), Pop/b.mp3 (200), c.mp3 (300)
     g_ui->numberCheck->value(0);
     struct Case {
         std::vector<std::string> inTheWay;
         const char* status;
     } cases[] = {
-        {{}, "Fertig!"},
-        {{"b.mp3"}, "Fertig! Übersprungen: 1"},
-        {{"a.mp3", "c.mp3"}, "Fertig! Übersprungen: 2"},
+        {{}, "Fertig! 3 Dateien kopiert (600 Byte), alle Dateien bearbeitet."},
+        {{"b.mp3"}, "Fertig! 2 Dateien kopiert (400 Byte), alle Dateien bearbeitet, 1 übersprungen."},
+        {{"a.mp3", "c.mp3"},
+         "Fertig! 1 Datei kopiert (200 Byte), alle Dateien bearbeitet, 2 übersprungen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -426,7 +439,43 @@ TEST_F(RunTest, FinalStatusCountsPassedOverFiles)
         pressStart();
         expectAtRest(c.status);
         EXPECT_EQ(3u, listDir(target.path()).size()) << "copies and the directories in the way";
+        std::string tip = g_ui->statusOutput->tooltip() ? g_ui->statusOutput->tooltip() : "";
+        if (c.inTheWay.empty()) {
+            EXPECT_EQ("", tip) << "nothing passed over, a status that fits: no tooltip";
+            continue;
+        }
+        // One line a file, in the order they were passed over (the random one).
+        std::vector<std::string> names = c.inTheWay;
+        bool listed = false;
+        do {
+            std::string expected = "Übersprungen:";
+            for (const std::string& name : names)
+                expected += "\n" + target / name + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)";
+            listed = listed || inTooltipLines(expected) == tip;
+        } while (std::next_permutation(names.begin(), names.end()));
+        EXPECT_TRUE(listed) << tip;
     }
+}
+
+// A status longer than its field shows whole as the field's tooltip; a
+// later run whose ending fits, with nothing passed over, has none.
+TEST_F(RunTest, AStatusTooLongForItsFieldIsItsTooltip)
+{
+    makeSources(2);
+    std::string missing = target / std::string(200, 'x');
+    g_ui->targetInput->value(missing.c_str());
+    pressStart();
+    std::string status = g_ui->statusOutput->value();
+    ASSERT_EQ(0u, status.rfind("Fehler", 0)) << status;
+    fl_font(g_ui->statusOutput->textfont(), g_ui->statusOutput->textsize());
+    ASSERT_GT(fl_width(status.c_str()), g_ui->statusOutput->w()) << "the fixture's status must not fit";
+    ASSERT_NE(nullptr, g_ui->statusOutput->tooltip());
+    EXPECT_EQ(inTooltipLines(status), g_ui->statusOutput->tooltip());
+
+    g_ui->targetInput->value(target.path().c_str());
+    pressStart();
+    expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
+    EXPECT_EQ(nullptr, g_ui->statusOutput->tooltip());
 }
 
 // The second every run of a test starts in.
@@ -497,7 +546,7 @@ TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)
     EXPECT_TRUE(rec.seen[0].listEmpty);
     EXPECT_EQ(2.0f, g_ui->progressBar->maximum()) << "only this run's own candidates count";
     expectCopiesOf(second, 1, 2);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 2 Dateien kopiert (3 Byte), alle Dateien bearbeitet.");
 }
 
 // The directory chooser of "...", counting how often it was opened.
@@ -551,7 +600,7 @@ TEST_F(RunTest, TheTargetFieldRestsDuringARunAndTheGaugeMeasuresTheFillsFolder)
         EXPECT_TRUE(isCopyingStatus(rec.seen[c].status)) << "call " << c << ": " << rec.seen[c].status;
     EXPECT_EQ(4u, listDir(target / "stick").size()) << "copies go where the fill began";
     EXPECT_EQ(std::vector<std::string>{"alles.bin"}, listDir(elsewhere / "voll"));
-    expectAtRest("Fertig!");
+    expectAtRest(fertigStatus(FillEnd::finished, target / "stick").c_str());
     EXPECT_TRUE(g_ui->targetInput->active() && g_ui->chooseTargetButton->active())
         << "at rest the target can be chosen again";
     queueClickOn(g_ui->chooseTargetButton);
@@ -588,7 +637,7 @@ TEST_F(RunTest, AFolderWithABackslashInItsNameWorksAsSourceAndTarget)
     g_ui->numberCheck->value(0);
     pressStart();
 
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 2 Dateien kopiert (14 Byte), alle Dateien bearbeitet.");
     EXPECT_EQ((std::vector<std::string>{"Highway.mp3", "Thunder.mp3"}), listDir(target / "Ziel\\Stick"));
     EXPECT_EQ("thunder", readFile(target / "Ziel\\Stick/Thunder.mp3"));
     EXPECT_TRUE(listDir(target / "Ziel/Stick").empty());
@@ -616,7 +665,7 @@ TEST_F(RunTest, CloseBoxDuringARunAbortsItAndTheWindowGoesAfterwards)
     }
     expectCopiesOf(target, 1, 2);
     EXPECT_TRUE(dotNames(target.path()).empty()) << "no half copy may stay";
-    EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+    EXPECT_EQ(fertigStatus(FillEnd::aborted, target.path()), g_ui->statusOutput->value());
     EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
     EXPECT_EQ(nullptr, Fl::first_window()) << "no window left: Fl::run() returns, the program ends";
 }
@@ -650,7 +699,7 @@ TEST_F(RunTest, AnEndSignalDuringARunAbortsItAsClosingTheWindowDoes)
             EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[c].status) << "call " << c;
         expectCopiesOf(target, 1, 2);
         EXPECT_TRUE(dotNames(target.path()).empty()) << "no temporary file may stay";
-        EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+        EXPECT_EQ(fertigStatus(FillEnd::aborted, target.path()), g_ui->statusOutput->value());
         EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
     }
 }
@@ -684,7 +733,7 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
 
     EXPECT_EQ(1u, runsStarted(rec.seen)) << "the queued press started another run";
     expectCopiesOf(target, 1, 2);
-    expectAtRest("Fertig!");
+    expectAtRest(fertigStatus(FillEnd::aborted, target.path()).c_str());
     handleEventsFor(kStartRestSeconds + 0.2);
     EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
 
@@ -696,7 +745,7 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
     Fl::wait(0.02);
     EXPECT_EQ(2u, runsStarted(rec.seen)) << "a click at rest must start a run";
     EXPECT_EQ(4u, listDir(second.path()).size());
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 4 Dateien kopiert (1,0 kB), alle Dateien bearbeitet.");
 }
 
 // A press that crosses the end of a run: the button goes down while the run
@@ -765,7 +814,7 @@ TEST_F(RunTest, APressThatCrossesTheEndOfARunStartsNothing)
         for (int i = 0; i < 100 && !g_ui->startButton->active(); ++i)
             handleEventsFor(0.05);
         EXPECT_EQ(c.runs, runsStarted(rec.seen));
-        expectAtRest("Fertig!");
+        expectAtRest("Fertig! 4 Dateien kopiert (1,0 kB), alle Dateien bearbeitet.");
         EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
     }
 }

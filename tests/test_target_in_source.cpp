@@ -7,6 +7,7 @@
 #include "target_in_source.h"
 #include "test_files.h"
 #include "window_fixture.h"
+#include "window_view.h"
 
 #include <gtest/gtest.h>
 
@@ -129,30 +130,64 @@ TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
     struct Case {
         const char* name;
         std::string target;
-        const char* status;
-        std::vector<std::string> copies;  // new names in the target
+        std::string status;                 // "@": the bytes of the copies made
+        std::vector<std::string> copies;    // new names in the target
+        std::vector<std::string> clashing;  // sources of lied.mp3: all but a copied one passed over
     } cases[] = {
         // The scan leaves out the target and all below it: here the whole tree.
-        {"the tree itself", tree, "Fertig!", {}},
+        {"the tree itself", tree, "Fertig! Keine Datei kopiert, alle Dateien bearbeitet.", {}, {}},
         // Pop is left out; Alt/ and the top lied.mp3 would replace Pop/lied.mp3.
-        {"a folder of the tree", tree + "/Pop", "Fertig! Übersprungen: 2", {"alt.mp3"}},
-        {"that folder through a link", tmp / "zumPop", "Fertig! Übersprungen: 2", {"alt.mp3"}},
-        // Three lied.mp3 into an empty folder: the first one picked is copied.
-        {"an empty folder of the tree", tree + "/Leer", "Fertig! Übersprungen: 2",
-         {"alt.mp3", "lied.mp3", "neu.mp3"}},
+        {"a folder of the tree", tree + "/Pop",
+         "Fertig! 1 Datei kopiert (3 Byte), alle Dateien bearbeitet, 2 übersprungen.", {"alt.mp3"},
+         {"lied.mp3", "Alt/lied.mp3"}},
+        {"that folder through a link", tmp / "zumPop",
+         "Fertig! 1 Datei kopiert (3 Byte), alle Dateien bearbeitet, 2 übersprungen.", {"alt.mp3"},
+         {"lied.mp3", "Alt/lied.mp3"}},
+        // Three lied.mp3 into an empty folder: the first one picked is copied
+        // (the top one is a byte longer than the others).
+        {"an empty folder of the tree", tree + "/Leer",
+         "Fertig! 3 Dateien kopiert (@ Byte), alle Dateien bearbeitet, 2 übersprungen.",
+         {"alt.mp3", "lied.mp3", "neu.mp3"}, {"lied.mp3", "Pop/lied.mp3", "Alt/lied.mp3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> before = listDir(c.target);
         RunRecord run = runThroughWindow({{tree}, c.target, false, "0"});
-        EXPECT_EQ(c.status, run.status);
         for (const auto& file : originals)
             EXPECT_EQ(file.second, readFile(tree + "/" + file.first)) << file.first;
         std::vector<std::string> added;
-        for (const std::string& name : listDir(c.target))
-            if (std::find(before.begin(), before.end(), name) == before.end())
+        size_t bytes = 0;
+        for (const std::string& name : listDir(c.target)) {
+            if (std::find(before.begin(), before.end(), name) == before.end()) {
                 added.push_back(name);
+                bytes += readFile(c.target + "/" + name).size();
+            }
+        }
         EXPECT_EQ(c.copies, added) << "the copies the fill must have made";
+        std::string status = c.status;
+        if (status.find('@') != std::string::npos)
+            status.replace(status.find('@'), 1, std::to_string(bytes));
+        EXPECT_EQ(status, run.status);
+        // Each source of the clashing name is listed with its reason, but for
+        // the one that was copied, in the fill's random order.
+        const bool liedCopied = std::find(added.begin(), added.end(), "lied.mp3") != added.end();
+        std::vector<std::string> passedOver;
+        for (const std::string& name : c.clashing)
+            if (!liedCopied || readFile(tree + "/" + name) != readFile(c.target + "/lied.mp3"))
+                passedOver.push_back(tree + "/" + name);
+        if (passedOver.empty()) {
+            EXPECT_EQ("", run.tooltip);
+        } else {
+            std::sort(passedOver.begin(), passedOver.end());
+            bool listed = false;
+            do {
+                std::string expected = "Übersprungen:";
+                for (const std::string& path : passedOver)
+                    expected += "\n" + path + ": Name im Ziel schon belegt";
+                listed = listed || inTooltipLines(expected) == run.tooltip;
+            } while (std::next_permutation(passedOver.begin(), passedOver.end()));
+            EXPECT_TRUE(listed) << run.tooltip;
+        }
         for (const std::string& name : added) {
             auto first = std::find_if(run.passes.begin(), run.passes.end(),
                                       [&](const WindowView& pass) { return baseName(pass.source) == name; });
@@ -177,7 +212,7 @@ TEST_F(TargetInsideSource, NumberingOnCopiesEverythingOutsideTheTarget)
 
     RunRecord run = runThroughWindow({{tree}, tree + "/Pop", true, "0"});
 
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (13 Byte), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ((std::vector<std::string>{"0000-", "lied.mp3", "neu.mp3"}),
               [&] {
                   std::vector<std::string> names;

@@ -7,11 +7,21 @@
 #include "source_target.h"
 #include "window_fixture.h"
 
+#include "test_files.h"
+
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Menu_.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <regex>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -382,6 +392,102 @@ TEST_F(StartedWindow, ShownWindowAsksForAFixedSize)
     ASSERT_NE(0, XFetchName(fl_display, xid, &name));
     EXPECT_STREQ("mp3 Kalvorin", name);
     XFree(name);
+}
+
+// The desktop matches the window to its menu entry by its class (the
+// entry's StartupWMClass), and shows the program's icon for it: both are
+// properties of the shown window itself.
+TEST_F(StartedWindow, ShownWindowNamesItsClassAndCarriesTheIcon)
+{
+    const char* sourceDir = getenv("TEST_SOURCE_DIR");
+    ASSERT_NE(nullptr, sourceDir) << "the test command sets TEST_SOURCE_DIR";
+    std::string packaging = std::string(sourceDir) + "/packaging/";
+    std::string entry = readFile(packaging + "io.github.kalvorin.Mp3Kalvorin.desktop");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(entry, found, std::regex("(^|\n)StartupWMClass=([^\n]*)")))
+        << "the desktop entry names no StartupWMClass";
+    std::string wmClass = found[2];
+    ui->window->show();
+    Fl::check();
+    Window xid = fl_xid(ui->window);
+    ASSERT_NE(0u, xid);
+
+    XClassHint hint;
+    ASSERT_NE(0, XGetClassHint(fl_display, xid, &hint)) << "the window carries no WM_CLASS";
+    EXPECT_STREQ(wmClass.c_str(), hint.res_name);
+    EXPECT_STREQ(wmClass.c_str(), hint.res_class);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    // _NET_WM_ICON: width, height, then one ARGB value a pixel, row by row.
+    std::string rgba = readFile(packaging + "mp3-kalvorin-48.rgba");
+    ASSERT_EQ(48u * 48u * 4u, rgba.size());
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(Success, XGetWindowProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_ICON", False),
+                                          0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                                          &after, &data));
+    ASSERT_NE(nullptr, data) << "the window carries no icon";
+    const unsigned long* icon = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_EQ(2u + 48u * 48u, count);
+    EXPECT_EQ(48u, icon[0]);
+    EXPECT_EQ(48u, icon[1]);
+    int differing = 0;
+    for (size_t i = 0; i < 48u * 48u; ++i) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(rgba.data()) + 4 * i;
+        uint32_t argb = (uint32_t)p[3] << 24 | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+        // A format-32 property holds 32 bits in each long, whatever lies above.
+        differing += (uint32_t)icon[2 + i] != argb;
+    }
+    EXPECT_EQ(0, differing) << "pixels that are not those of the program's icon";
+    XFree(data);
+}
+
+// Every text a widget of w or below shows: labels, tooltips, menu items.
+void collectTexts(Fl_Widget* w, std::set<std::string>* texts)
+{
+    if (w->label())
+        texts->insert(w->label());
+    if (w->tooltip())
+        texts->insert(w->tooltip());
+    if (Fl_Menu_* menu = dynamic_cast<Fl_Menu_*>(w)) {
+        for (int i = 0; i < menu->size(); ++i)
+            if (menu->text(i))
+                texts->insert(menu->text(i));
+    }
+    if (Fl_Group* group = w->as_group())
+        for (int i = 0; i < group->children(); ++i)
+            collectTexts(group->child(i), texts);
+}
+
+// FLTK's directory chooser, as fl_dir_chooser builds it after start-up, says
+// everything in German; so do the buttons of FLTK's message boxes.
+TEST_F(StartedWindow, FltksChooserAndMessageBoxesSpeakGerman)
+{
+    EXPECT_STREQ("OK", fl_ok);
+    EXPECT_STREQ("Abbrechen", fl_cancel);
+    EXPECT_STREQ("Schließen", fl_close);
+    TempDir home;
+    Fl_File_Chooser chooser(home.path().c_str(), "*", Fl_File_Chooser::DIRECTORY, "Quellverzeichnis auswählen");
+    chooser.show();
+    Fl::check();
+    Fl_Window* shown = Fl::first_window();
+    ASSERT_NE(nullptr, shown);
+    ASSERT_STREQ("Quellverzeichnis auswählen", shown->label());
+    std::set<std::string> texts;
+    collectTexts(shown, &texts);
+    chooser.hide();
+    for (const char* german : {"Favoriten", "Zu Favoriten hinzufügen", "Favoriten verwalten",
+                               "Dateisysteme", "Neues Verzeichnis anlegen.", "Vorschau",
+                               "Versteckte Dateien zeigen", "Dateiname:", "Zeigen:", "OK",
+                               "Abbrechen", "Alle Dateien (*)", "Eigener Filter"})
+        EXPECT_EQ(1u, texts.count(german)) << "missing: " << german;
+    for (const char* english : {"Favorites", "Add to Favorites", "Manage Favorites", "File Systems",
+                                "Create a new directory.", "Preview", "Show hidden files",
+                                "Filename:", "Show:", "Cancel", "All Files (*)", "Custom Filter"})
+        EXPECT_EQ(0u, texts.count(english)) << "still in English: " << english;
 }
 
 } // namespace

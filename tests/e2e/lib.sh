@@ -168,12 +168,17 @@ type_into_field() { # X Y TEXT
 
 # Presses the button at X Y, waits for FLTK's directory chooser whose title
 # matches PREFIX, types DIR into its name field and confirms until it closes.
-# Sets CHOOSER_TITLE to the chooser's whole title.
+# Sets CHOOSER_TITLE to the chooser's whole title. With CHOOSER_SHOT set, the
+# chooser is taken as a screenshot of that name once drawn, before typing.
 choose_directory() { # X Y PREFIX DIR
     click_at "$1" "$2"
     local chooser
     chooser=$(find_window "$3" "$MAIN_WIN")
     CHOOSER_TITLE=$(timeout 5 xdotool getwindowname "$chooser")
+    if [ -n "${CHOOSER_SHOT:-}" ]; then
+        wait_until "the chooser drawn" window_drawn_gray "$chooser"
+        shot "$CHOOSER_SHOT" "$chooser"
+    fi
     timeout 5 xdotool mousemove --window "$chooser" 245 190
     # The field starts with "/" selected; a lone "/" first makes the typed
     # path count from the root whatever folder the chooser shows. The
@@ -197,11 +202,14 @@ choose_directory() { # X Y PREFIX DIR
     fail "the chooser '$3' did not close after $4 was typed and confirmed"
 }
 
-# One pixel of the main window as ImageMagick's colour text.
-pixel_at() { # X Y
-    timeout 5 import -window "$MAIN_WIN" -crop "1x1+$1+$2" +repage txt:- 2>/dev/null \
+# One pixel of the main window (or of WINDOW) as ImageMagick's colour text.
+pixel_at() { # X Y [WINDOW]
+    timeout 5 import -window "${3:-$MAIN_WIN}" -crop "1x1+$1+$2" +repage txt:- 2>/dev/null \
         | sed -n '2s/^[^ ]* *\([^ ]*\).*/\1/p'
 }
+
+# A window FLTK has drawn shows its grey background in its top left corner.
+window_drawn_gray() { [ "$(pixel_at 2 2 "$1")" = "(49344,49344,49344)" ]; }
 
 # At rest the progress bar is hidden: its place shows the background.
 window_at_rest() {
@@ -221,9 +229,9 @@ wait_for_rest() {
 
 # A raw grab takes milliseconds, so it hardly delays what follows it during
 # a run; the grabs become PNG files in the artefacts folder at the end.
-shot() { # NAME
+shot() { # NAME [WINDOW]
     mkdir -p "$WORK/shots"
-    timeout 5 xwd -id "$MAIN_WIN" -silent -out "$WORK/shots/$1.xwd" 2>/dev/null \
+    timeout 5 xwd -id "${2:-$MAIN_WIN}" -silent -out "$WORK/shots/$1.xwd" 2>/dev/null \
         || { rm -f "$WORK/shots/$1.xwd"; log "no screenshot '$1' (window gone?)"; }
 }
 

@@ -35,6 +35,28 @@ void RecordingView::showDraining(DrainReason reason)
     calls.push_back(reason == DrainReason::abortRequested ? "draining abort" : "draining full");
 }
 
+// The reason's own name, as the engine's code spells it.
+static const char* reasonName(PassOverReason reason)
+{
+    switch (reason) {
+    case PassOverReason::pathTooLong: return "pathTooLong";
+    case PassOverReason::destTooLong: return "destTooLong";
+    case PassOverReason::destTaken: return "destTaken";
+    case PassOverReason::notPlainFile: return "notPlainFile";
+    case PassOverReason::cannotOpen: return "cannotOpen";
+    case PassOverReason::readFailed: return "readFailed";
+    case PassOverReason::tooLarge: return "tooLarge";
+    case PassOverReason::nameRefused: return "nameRefused";
+    }
+    return "?";
+}
+
+void RecordingView::showPassedOver(const char* path, PassOverReason reason, int err)
+{
+    calls.push_back(std::string("passed over ") + reasonName(reason) + " " + std::to_string(err)
+                    + " " + path);
+}
+
 void RecordingView::showRunEnd(const FillOutcome& outcome)
 {
     lastOutcome = outcome;

@@ -274,7 +274,7 @@ TEST_P(DriveFill, APressBeforeTheScanEndsTheRunCopyingNothing)
     view.abortAtBreath(0);
     runFill(view);
 
-    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",
+    EXPECT_EQ((std::vector<std::string>{"run start", "scanning 0", "breathe", "draining abort",
                                         "breathe", "run end"}),
               view.calls);
     EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
