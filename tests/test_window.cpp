@@ -11,6 +11,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_Menu_.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -122,37 +124,33 @@ Box labelBoxOf(Fl_Widget* widget)
     return {widget->x() - w, widget->y() + (widget->h() - h) / 2, w, h};
 }
 
-// Pixels darker than the widgets' grey and white in box of the shown window:
-// where a label's text is drawn there are some.
-int inkIn(Fl_Window* window, const Box& box)
+// The window as FLTK draws it, every widget and label, into an image of
+// its own: the test server's screen is shared with the windows of other
+// tests running at the same time, and one of them may lie over this one.
+Fl_RGB_Image* drawnImage(Fl_Window* window)
 {
-    window->make_current();
-    uchar* rgb = fl_read_image(nullptr, box.x, box.y, box.w, box.h);
-    if (!rgb)
-        return -1;
-    int ink = 0;
-    for (int i = 0; i < box.w * box.h; ++i)
-        ink += rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2] < 3 * 100;
-    delete[] rgb;
-    return ink;
+    Fl_Image_Surface surface(window->w(), window->h());
+    surface.set_current();
+    surface.draw(window);
+    Fl_RGB_Image* image = surface.image();
+    Fl_Display_Device::display_device()->set_current();
+    return image;
 }
 
-// Shows window and services it until it is drawn: before FLTK first draws
-// it the window's content is undefined (black under Xvfb), and a text field
-// then is white.
-bool showDrawn(Fl_Window* window, const Fl_Widget* field)
+// Pixels darker than the widgets' grey and white in box of the drawn
+// window: where a label's text is drawn there are some.
+int inkIn(const Fl_RGB_Image& image, const Box& box)
 {
-    window->show();
-    for (int i = 0; i < 100; ++i) {
-        Fl::wait(0.01);
-        window->make_current();
-        uchar* rgb = fl_read_image(nullptr, field->x() + field->w() / 2, field->y() + field->h() / 2, 1, 1);
-        bool white = rgb && rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
-        delete[] rgb;
-        if (white)
-            return true;
-    }
-    return false;
+    const uchar* data = reinterpret_cast<const uchar*>(image.data()[0]);
+    const int depth = image.d();
+    const int line = image.ld() ? image.ld() : image.w() * depth;
+    int ink = 0;
+    for (int y = box.y; y < box.y + box.h && y < image.h(); ++y)
+        for (int x = box.x; x < box.x + box.w && x < image.w(); ++x) {
+            const uchar* p = data + y * line + x * depth;
+            ink += depth >= 3 ? p[0] + p[1] + p[2] < 3 * 100 : p[0] < 100;
+        }
+    return ink;
 }
 
 // The window as its user sees it during a run, when every widget is shown:
@@ -168,7 +166,10 @@ TEST_F(StartedWindow, ShowsEveryWidgetWholeApartAndInReadingOrder)
     ui->progressBar->show();
     ui->sourceOutput->show();
     ui->targetOutput->show();
-    ASSERT_TRUE(showDrawn(window, ui->targetInput)) << "the window was never drawn";
+    window->show();
+    Fl::check();
+    std::unique_ptr<Fl_RGB_Image> drawn(drawnImage(window));
+    ASSERT_TRUE(drawn && drawn->w() == window->w() && drawn->h() == window->h()) << "the window could not be drawn";
     std::vector<Fl_Widget*> widgets;
     for (int i = 0; i < window->children(); ++i)
         widgets.push_back(window->child(i));
@@ -209,7 +210,7 @@ TEST_F(StartedWindow, ShowsEveryWidgetWholeApartAndInReadingOrder)
                     << "the labels \"" << name << "\" and \"" << otherLabel.first->label() << "\" overlap";
             }
         }
-        EXPECT_GT(inkIn(window, box), 0) << "nothing of the label \"" << name << "\" is drawn where it belongs";
+        EXPECT_GT(inkIn(*drawn, box), 0) << "nothing of the label \"" << name << "\" is drawn where it belongs";
     }
 
     // Reading order: one row is at one height, left to right; rows follow
