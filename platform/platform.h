@@ -83,8 +83,6 @@ int64_t platformRead(PlatformFile file, void* buffer, size_t size);
 // Writes all size bytes. Returns 0, or -1 with errno (ENOSPC for a medium
 // that takes no more).
 int platformWrite(PlatformFile file, const void* data, size_t size);
-// Pushes what was written to file down to the medium. Returns 0, or -1 with errno.
-int platformFlushToMedium(PlatformFile file);
 // Copies up to size bytes from the current position of from to that of to
 // inside the kernel, where the system offers it. Returns how many (0 at the
 // end of from), or -1 with errno; ENOSYS, EXDEV, EINVAL or EOPNOTSUPP mean

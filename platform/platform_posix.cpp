@@ -221,11 +221,6 @@ int platformWrite(PlatformFile file, const void* data, size_t size)
     return 0;
 }
 
-int platformFlushToMedium(PlatformFile file)
-{
-    return fsync((int)file.handle) == 0 ? 0 : -1;
-}
-
 int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size)
 {
 #ifdef __linux__

@@ -753,7 +753,8 @@ int platformWrite(PlatformFile file, const void* data, size_t size)
     return 0;
 }
 
-int platformFlushToMedium(PlatformFile file)
+// Pushes what was written to file down to the medium.
+static int platformFlushToMedium(PlatformFile file)
 {
     if (FlushFileBuffers((HANDLE)file.handle))
         return 0;

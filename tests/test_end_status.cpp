@@ -1,4 +1,5 @@
-// test_end_status.cpp: the status texts of a run, its numbers in German form, and the reasons in German.
+// test_end_status.cpp: the status texts of a run, its numbers in German form,
+// and the system's words for reasons the program has none of its own for.
 #include "fill_view.h"
 #include "german_dialogs.h"
 #include "german_locale.h"
@@ -29,36 +30,10 @@ std::string endStatus(FillEnd end, int32_t passedOver, int err, const char* path
     return text;
 }
 
-// The exact words of the reasons a fill meets most; the table is the
-// program's own, so they do not depend on the system's language.
-TEST(GermanReason, GivesTheProgramsOwnTexts)
-{
-    struct Case {
-        int err;
-        const char* text;
-    } cases[] = {
-        {ENOENT, "Datei oder Verzeichnis nicht gefunden"},
-        {EACCES, "Keine Berechtigung"},
-        {EROFS, "Dateisystem ist schreibgeschützt"},
-        {EIO, "Ein-/Ausgabefehler"},
-        {ENOSPC, "Kein Platz mehr auf dem Gerät"},
-        {ENAMETOOLONG, "Dateiname zu lang"},
-        {ENOTDIR, "Ist kein Verzeichnis"},
-        {EISDIR, "Ist ein Verzeichnis"},
-        {EBUSY, "Gerät oder Ressource belegt"},
-        {EPERM, "Operation nicht erlaubt"},
-        {EDQUOT, "Kontingent überschritten"},
-        {EINVAL, "Ungültiges Argument"},
-        {EMFILE, "Zu viele offene Dateien"},
-        {ENFILE, "Zu viele offene Dateien im System"},
-        {ELOOP, "Zu viele Ebenen von symbolischen Links"},
-        {ENXIO, "Kein solches Gerät oder keine solche Adresse"},
-        {ENODEV, "Kein passendes Gerät gefunden"},
-    };
-    for (const Case& c : cases)
-        EXPECT_STREQ(c.text, germanReason(c.err)) << "errno " << c.err << " (" << strerror(c.err) << ")";
-}
-
+// The reasons a fill meets are shown in the program's own German words; the
+// tests of the fill's errors check them as the window shows them, for
+// errors made for real (test_copy_faults.cpp, test_copy_injected.cpp). A
+// reason the program has no words of its own for reads as the system's.
 TEST(GermanReason, FallsBackToTheSystemsTextForOthers)
 {
     for (int err : {ECHILD, ESPIPE, EDOM, 0, 9999}) {

@@ -6,13 +6,11 @@
 #include "run_control.h"
 #include "small_mount.h"
 #include "test_files.h"
-#include "german_reason.h"
 #include "window_fixture.h"
 #include "window_view.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -182,7 +180,7 @@ TEST_F(PacedRun, AnErrorEndsWithItsPassInTheOutputs)
 
     ASSERT_EQ(1001u, rec.seen.size()) << "the run ends at pass 999";
     std::string shownSource = g_ui->sourceOutput->value();
-    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source.path() + " (" + germanReason(ENOENT) + ")",
+    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source.path() + " (Datei oder Verzeichnis nicht gefunden)",
               g_ui->statusOutput->value());
     std::string name = shownSource.substr(shownSource.rfind('/') + 1);
     EXPECT_EQ(stick + "/0999-" + name, g_ui->targetOutput->value());

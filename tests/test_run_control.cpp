@@ -85,6 +85,27 @@ void queueClickOnStart()
     queueClickOn(g_ui->startButton);
 }
 
+// A press of key on the shown window through the X server, as a real key's
+// two events; they wait in the event queue for the next service call. The
+// key goes to the widget that has the focus.
+void queueKey(KeySym key)
+{
+    Window xid = fl_xid(g_ui->window);
+    ASSERT_NE(0u, xid) << "the window must be shown";
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.display = fl_display;
+        event.xkey.window = xid;
+        event.xkey.root = RootWindow(fl_display, fl_screen);
+        event.xkey.time = CurrentTime;
+        event.xkey.keycode = XKeysymToKeycode(fl_display, key);
+        event.xkey.same_screen = True;
+        XSendEvent(fl_display, xid, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XSync(fl_display, False);
+}
+
 // What the window manager sends when the window's close box is clicked.
 void queueCloseBox()
 {
@@ -224,63 +245,117 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     EXPECT_EQ(0, g_abortRequested);
 }
 
-// A press at the service call before the scan stops the scan at once: the
-// run ends as an aborted one, with nothing listed and nothing copied.
-TEST_F(RunTest, PressBeforeTheScanStopsItAndCopiesNothing)
+// "Abbruch" or Escape at the service call before the scan, or at a breath
+// of the scan (a source with a link to a big folder outside, here /usr with
+// some 100,000 entries, standing in for a link to "/"), stops the scan at
+// once: the next service call shows the abort, the run ends as an aborted
+// one with nothing listed and nothing copied, and Escape then closes the
+// window. A scan stops breathing once an abort is asked for, so a scan that
+// went on would show nothing of it: what shows is the time it takes, held
+// against that of the whole scan on this machine.
+TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
 {
-    makeSources(4);
-    rec.action = [](size_t call) {
-        if (call == 0)
-            pressStart();
+    struct Case {
+        const char* name;
+        bool duringTheScan;  // else at the call before it
+        bool escape;         // else the start button
+    } cases[] = {
+        {"Abbruch before the scan", false, false},
+        {"Escape before the scan", false, true},
+        {"Abbruch during the scan", true, false},
+        {"Escape during the scan", true, true},
     };
-    pressStart();
-
-    ASSERT_EQ(2u, rec.seen.size()) << "the call before the scan and the one of the abort";
-    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[1].status);
-    EXPECT_EQ("Liste wird geleert!", rec.seen[1].target);
-    EXPECT_EQ("Abbruch", rec.seen[1].label) << "the abort is shown before the ending";
-    EXPECT_EQ(0, rec.seen[1].count) << "what the scan listed is gone without a pass";
-    EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
-    EXPECT_EQ(0, g_candidateCount);
-}
-
-// A source with a link to a big folder outside (here /usr, some 100,000
-// entries): the scan takes long enough to breathe, each breath shows the
-// files found so far, and a press of "Abbruch" during it ends the run
-// within a second.
-TEST_F(RunTest, PressDuringTheScanEndsTheRunWithinASecond)
-{
     writeFile(source / "eigen.mp3", "x");
+    writeFile(source / "Pop/lied.mp3", "y");
     ASSERT_EQ(0, symlink("/usr", (source / "Computer").c_str()));
     g_ui->sourceBrowser->add(source.path().c_str());
-    std::chrono::steady_clock::time_point pressed;
-    size_t pressedAt = 0;
-    rec.action = [&](size_t call) {
-        if (call == 0 || pressedAt != 0)
-            return;
-        pressedAt = call;
-        pressed = std::chrono::steady_clock::now();
-        pressStart();
+    auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    pressStart();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    auto scanStart = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, scanSource(source.path().c_str()));
+    const double wholeScan = since(scanStart);
+    emptyCandidates();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.seen.clear();
+        g_ui->window->show();
+        size_t pressedAt = 0;
+        bool pressed = false;
+        std::chrono::steady_clock::time_point pressTime;
+        rec.action = [&](size_t call) {
+            if (pressed || (c.duringTheScan && call == 0))
+                return;
+            pressed = true;
+            pressedAt = call;
+            pressTime = std::chrono::steady_clock::now();
+            if (c.escape)
+                g_ui->window->do_callback();
+            else
+                pressStart();
+        };
+        pressStart();
+        const double pressToRest = since(pressTime);
 
-    ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
-    EXPECT_LT(seconds, 1.0) << "from the press to the window at rest";
-    EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
-    for (size_t c = 1; c <= pressedAt; ++c) {
-        char counted[128];
-        formatScanStatus(rec.seen[c].count, counted, sizeof counted);
-        EXPECT_EQ(counted, rec.seen[c].status) << "call " << c << ": the count found so far";
-        EXPECT_EQ("Abbruch", rec.seen[c].label) << "call " << c;
+        ASSERT_TRUE(pressed);
+        if (c.duringTheScan) {
+            ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
+            EXPECT_LT(pressToRest, wholeScan / 2)
+                << "from the press to rest took " << pressToRest << " s, the whole scan " << wholeScan
+                << " s: the scan went on after the press";
+        }
+        // Each breath of the scan shows the files it has found so far.
+        EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
+        for (size_t call = 0; call <= pressedAt; ++call) {
+            if (call > 0) {
+                char counted[128];
+                formatScanStatus(rec.seen[call].count, counted, sizeof counted);
+                EXPECT_EQ(counted, rec.seen[call].status) << "call " << call << ": the count found so far";
+            }
+            EXPECT_EQ("Abbruch", rec.seen[call].label) << "call " << call;
+        }
+        if (c.duringTheScan) {
+            EXPECT_GT(rec.seen[pressedAt].count, 0) << "/usr holds files";
+        }
+        ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
+        const WindowView& last = rec.seen.back();
+        EXPECT_EQ("Abbruch durch Nutzer.", last.status);
+        EXPECT_EQ("Liste wird geleert!", last.target);
+        EXPECT_EQ("Abbruch", last.label) << "the abort is shown before the ending";
+        EXPECT_EQ(0, last.count) << "what the scan listed is gone without a pass";
+        EXPECT_TRUE(listDir(target.path()).empty());
+        expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
+        EXPECT_EQ(0, g_candidateCount);
+        EXPECT_EQ(!c.escape, g_ui->window->shown() != 0) << "Escape closes the window once the run is over";
     }
-    EXPECT_GT(rec.seen[pressedAt].count, 0) << "/usr holds files";
-    ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
-    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen.back().status);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
-    EXPECT_EQ(0, g_candidateCount);
+}
+
+// A click on the start button gives it the keyboard focus, and it has the
+// focus again once the run is over and the button takes presses again (it
+// rests inactive for a moment at the end): Space then starts the next run
+// without reaching for the mouse.
+TEST_F(RunTest, TheStartButtonHasTheFocusAtRest)
+{
+    makeSources(2);
+    auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i)
+            Fl::wait(0.02);
+    };
+    queueClickOnStart();
+    waitUntil([this] { return runsStarted(rec.seen) > 0; });
+    ASSERT_EQ(1u, runsStarted(rec.seen)) << "the click started no run";
+    waitUntil([] { return g_ui->startButton->active() != 0; });
+    ASSERT_TRUE(g_ui->startButton->active()) << "the button never took presses again";
+    expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
+    ASSERT_EQ(static_cast<Fl_Widget*>(g_ui->startButton), Fl::focus())
+        << "the start button must have the focus at rest";
+
+    TempDir second;
+    g_ui->targetInput->value(second.path().c_str());
+    queueKey(XK_space);
+    waitUntil([this] { return runsStarted(rec.seen) > 1; });
+    EXPECT_EQ(2u, runsStarted(rec.seen)) << "Space at rest must start the next run";
+    EXPECT_EQ(2u, listDir(second.path()).size());
 }
 
 TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
@@ -628,24 +703,6 @@ TEST_F(RunTest, AnEndSignalDuringARunAbortsItAsClosingTheWindowDoes)
         EXPECT_EQ(fertigStatus(FillEnd::aborted, target.path()), g_ui->statusOutput->value());
         EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
     }
-}
-
-// Escape reaches the same callback as the close box (FLTK calls the
-// window's callback for both): during the scan it stops the scan too.
-TEST_F(RunTest, EscapeBeforeTheScanEndsTheRunAndTheWindowGoes)
-{
-    makeSources(3);
-    rec.action = [](size_t call) {
-        if (call == 0)
-            g_ui->window->do_callback();
-    };
-    pressStart();
-
-    ASSERT_EQ(2u, rec.seen.size());
-    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[1].status);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
-    EXPECT_FALSE(g_ui->window->shown());
 }
 
 // Pressing "Abbruch" twice: the second press comes while the run is ending

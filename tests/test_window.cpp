@@ -11,18 +11,23 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_Menu_.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,31 +57,29 @@ TEST_F(StartedWindow, IsTheOneUiAndItsTopLevelWindow)
     EXPECT_STREQ("/", g_lastTargetDir);
 }
 
-TEST_F(StartedWindow, ChildrenFollowTheLayoutTableInMemberOrder)
+// The FillerUi's members are the window's children, in member order, each of
+// its own class, carrying the program's own labels.
+TEST_F(StartedWindow, HoldsItsTwelveWidgetsInMemberOrder)
 {
     struct Row {
         const char* member;
         Fl_Widget* widget;
         const std::type_info& type;
-        int x, y, w, h;
         const char* label;
     };
     const Row rows[] = {
-        {"targetInput", ui->targetInput, typeid(Fl_Input), 50, 25, 685, 20, "Ziel"},
-        {"chooseTargetButton", ui->chooseTargetButton, typeid(Fl_Button), 750, 25, 25, 20, "..."},
-        {"sourceBrowser", ui->sourceBrowser, typeid(Fl_Browser), 20, 60, 755, 165, nullptr},
-        {"addSourceButton", ui->addSourceButton, typeid(Fl_Button), 20, 235, 115, 20, "zufügen"},
-        {"removeSourceButton", ui->removeSourceButton, typeid(Fl_Button), 145, 235, 115, 20,
-         "entfernen"},
-        {"startButton", ui->startButton, typeid(Fl_Button), 660, 235, 115, 20, "los gehts!"},
-        {"progressBar", ui->progressBar, typeid(Fl_Progress), 20, 265, 755, 25, nullptr},
-        {"sourceOutput", ui->sourceOutput, typeid(Fl_Output), 70, 295, 705, 25, "Quelle"},
-        {"targetOutput", ui->targetOutput, typeid(Fl_Output), 70, 325, 705, 25, "Ziel"},
-        {"numberCheck", ui->numberCheck, typeid(Fl_Check_Button), 455, 235, 160, 20,
-         "Nummer einfügen"},
-        {"minFreeInput", ui->minFreeInput, typeid(Fl_Input), 395, 235, 50, 20,
-         "min freier Platz %"},
-        {"statusOutput", ui->statusOutput, typeid(Fl_Output), 70, 365, 705, 25, "Status"},
+        {"targetInput", ui->targetInput, typeid(Fl_Input), "Ziel"},
+        {"chooseTargetButton", ui->chooseTargetButton, typeid(Fl_Button), "..."},
+        {"sourceBrowser", ui->sourceBrowser, typeid(Fl_Browser), nullptr},
+        {"addSourceButton", ui->addSourceButton, typeid(Fl_Button), "zufügen"},
+        {"removeSourceButton", ui->removeSourceButton, typeid(Fl_Button), "entfernen"},
+        {"startButton", ui->startButton, typeid(Fl_Button), "los gehts!"},
+        {"progressBar", ui->progressBar, typeid(Fl_Progress), nullptr},
+        {"sourceOutput", ui->sourceOutput, typeid(Fl_Output), "Quelle"},
+        {"targetOutput", ui->targetOutput, typeid(Fl_Output), "Ziel"},
+        {"numberCheck", ui->numberCheck, typeid(Fl_Check_Button), "Nummer einfügen"},
+        {"minFreeInput", ui->minFreeInput, typeid(Fl_Input), "min freier Platz %"},
+        {"statusOutput", ui->statusOutput, typeid(Fl_Output), "Status"},
     };
     const int count = sizeof rows / sizeof rows[0];
     ASSERT_EQ(count, ui->window->children()) << "the window must hold exactly twelve widgets";
@@ -87,12 +90,148 @@ TEST_F(StartedWindow, ChildrenFollowTheLayoutTableInMemberOrder)
         EXPECT_EQ(static_cast<Fl_Group*>(ui->window), r.widget->parent())
             << r.member << " must be a direct child of the window";
         EXPECT_EQ(r.type, typeid(*r.widget)) << r.member << " has the wrong class";
-        EXPECT_EQ(r.x, r.widget->x()) << r.member;
-        EXPECT_EQ(r.y, r.widget->y()) << r.member;
-        EXPECT_EQ(r.w, r.widget->w()) << r.member;
-        EXPECT_EQ(r.h, r.widget->h()) << r.member;
         EXPECT_STREQ(r.label, r.widget->label()) << r.member;
     }
+}
+
+// A box on the window, in window pixels.
+struct Box {
+    int x, y, w, h;
+    bool overlaps(const Box& o) const
+    {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+    bool inside(int width, int height) const { return x >= 0 && y >= 0 && x + w <= width && y + h <= height; }
+};
+
+Box boxOf(const Fl_Widget* widget)
+{
+    return {widget->x(), widget->y(), widget->w(), widget->h()};
+}
+
+// Where FLTK draws the widget's label: inside a button or check button,
+// left of a field, measured in the label's own font.
+Box labelBoxOf(Fl_Widget* widget)
+{
+    int w = 0, h = 0;
+    fl_font(widget->labelfont(), widget->labelsize());
+    fl_measure(widget->label(), w, h);
+    if (widget->align() & FL_ALIGN_INSIDE || dynamic_cast<Fl_Button*>(widget)) {
+        // A check button draws its box at the left, then the label.
+        int left = dynamic_cast<Fl_Check_Button*>(widget) ? widget->h() : 0;
+        return {widget->x() + left + (widget->w() - left - w) / 2, widget->y() + (widget->h() - h) / 2, w, h};
+    }
+    return {widget->x() - w, widget->y() + (widget->h() - h) / 2, w, h};
+}
+
+// The window as FLTK draws it, every widget and label, into an image of
+// its own: the test server's screen is shared with the windows of other
+// tests running at the same time, and one of them may lie over this one.
+Fl_RGB_Image* drawnImage(Fl_Window* window)
+{
+    Fl_Image_Surface surface(window->w(), window->h());
+    surface.set_current();
+    surface.draw(window);
+    Fl_RGB_Image* image = surface.image();
+    Fl_Display_Device::display_device()->set_current();
+    return image;
+}
+
+// Pixels darker than the widgets' grey and white in box of the drawn
+// window: where a label's text is drawn there are some.
+int inkIn(const Fl_RGB_Image& image, const Box& box)
+{
+    const uchar* data = reinterpret_cast<const uchar*>(image.data()[0]);
+    const int depth = image.d();
+    const int line = image.ld() ? image.ld() : image.w() * depth;
+    int ink = 0;
+    for (int y = box.y; y < box.y + box.h && y < image.h(); ++y)
+        for (int x = box.x; x < box.x + box.w && x < image.w(); ++x) {
+            const uchar* p = data + y * line + x * depth;
+            ink += depth >= 3 ? p[0] + p[1] + p[2] < 3 * 100 : p[0] < 100;
+        }
+    return ink;
+}
+
+// The window as its user sees it during a run, when every widget is shown:
+// each widget lies wholly inside the window and apart from every other,
+// each label is drawn in full where it can be read (inside its button, left
+// of its field, clear of every other widget and label), and the widgets
+// read from top to bottom and left to right as a user works through them:
+// the target row, the source list, the row of buttons, then the progress
+// bar and the three outputs.
+TEST_F(StartedWindow, ShowsEveryWidgetWholeApartAndInReadingOrder)
+{
+    Fl_Window* window = ui->window;
+    ui->progressBar->show();
+    ui->sourceOutput->show();
+    ui->targetOutput->show();
+    window->show();
+    Fl::check();
+    std::unique_ptr<Fl_RGB_Image> drawn(drawnImage(window));
+    ASSERT_TRUE(drawn && drawn->w() == window->w() && drawn->h() == window->h()) << "the window could not be drawn";
+    std::vector<Fl_Widget*> widgets;
+    for (int i = 0; i < window->children(); ++i)
+        widgets.push_back(window->child(i));
+
+    std::vector<std::pair<Fl_Widget*, Box>> labels;
+    for (Fl_Widget* widget : widgets) {
+        std::string name = widget->label() ? widget->label() : "(no label)";
+        Box box = boxOf(widget);
+        EXPECT_TRUE(box.inside(window->w(), window->h())) << name << " reaches outside the window";
+        for (Fl_Widget* other : widgets) {
+            if (other != widget) {
+                EXPECT_FALSE(box.overlaps(boxOf(other)))
+                    << name << " overlaps " << (other->label() ? other->label() : "a widget without label");
+            }
+        }
+        if (widget->label())
+            labels.push_back({widget, labelBoxOf(widget)});
+    }
+    for (const auto& label : labels) {
+        const char* name = label.first->label();
+        const Box& box = label.second;
+        EXPECT_TRUE(box.inside(window->w(), window->h())) << "the label \"" << name << "\" is cut off by the window";
+        bool inside = label.first->align() & FL_ALIGN_INSIDE || dynamic_cast<Fl_Button*>(label.first);
+        if (inside) {
+            Box own = boxOf(label.first);
+            EXPECT_TRUE(box.x >= own.x && box.x + box.w <= own.x + own.w && box.h <= own.h)
+                << "the label \"" << name << "\" does not fit its button";
+        }
+        for (Fl_Widget* other : widgets) {
+            if (other != label.first) {
+                EXPECT_FALSE(box.overlaps(boxOf(other))) << "the label \"" << name << "\" lies under "
+                                                         << (other->label() ? other->label() : "a widget");
+            }
+        }
+        for (const auto& otherLabel : labels) {
+            if (otherLabel.first != label.first) {
+                EXPECT_FALSE(box.overlaps(otherLabel.second))
+                    << "the labels \"" << name << "\" and \"" << otherLabel.first->label() << "\" overlap";
+            }
+        }
+        EXPECT_GT(inkIn(*drawn, box), 0) << "nothing of the label \"" << name << "\" is drawn where it belongs";
+    }
+
+    // Reading order: one row is at one height, left to right; rows follow
+    // each other from top to bottom.
+    auto sameRowLeftToRight = [](const std::vector<Fl_Widget*>& row) {
+        for (size_t i = 1; i < row.size(); ++i) {
+            EXPECT_EQ(row[0]->y(), row[i]->y()) << row[i]->label() << " is not in the row of " << row[0]->label();
+            EXPECT_LE(row[i - 1]->x() + row[i - 1]->w(), row[i]->x())
+                << row[i]->label() << " must come right of " << row[i - 1]->label();
+        }
+    };
+    sameRowLeftToRight({ui->targetInput, ui->chooseTargetButton});
+    sameRowLeftToRight({ui->addSourceButton, ui->removeSourceButton, ui->minFreeInput, ui->numberCheck,
+                        ui->startButton});
+    const Fl_Widget* column[] = {ui->targetInput, ui->sourceBrowser, ui->addSourceButton, ui->progressBar,
+                                 ui->sourceOutput, ui->targetOutput, ui->statusOutput};
+    const char* columnNames[] = {"the target row", "the source list", "the row of buttons", "the progress bar",
+                                 "Quelle", "Ziel", "Status"};
+    for (size_t i = 1; i < sizeof column / sizeof column[0]; ++i)
+        EXPECT_LE(column[i - 1]->y() + column[i - 1]->h(), column[i]->y())
+            << columnNames[i] << " must come below " << columnNames[i - 1];
 }
 
 TEST_F(StartedWindow, RestsWithOnlyTheRestingWidgetsVisible)

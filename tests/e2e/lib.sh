@@ -115,10 +115,16 @@ find_window() { # PATTERN [EXCLUDE]
 }
 
 # Starts the program in the scratch folder, with a home of its own (FLTK's
-# chooser keeps preferences there), and waits for its window.
+# chooser keeps preferences there), and waits for its window. With
+# PROGRAM_PRELOAD set (the fault shim), that library is preloaded into it.
 start_program() {
     mkdir -p "$WORK/home"
-    (cd "$WORK" && HOME="$WORK/home" exec "$BIN") >"$WORK/program.log" 2>&1 &
+    local preload=() asan=${ASAN_OPTIONS:-}
+    if [ -n "${PROGRAM_PRELOAD:-}" ]; then
+        # The sanitized build wants its runtime first; the shim comes before it.
+        preload=(env LD_PRELOAD="$PROGRAM_PRELOAD" ASAN_OPTIONS="${asan:+$asan:}verify_asan_link_order=0")
+    fi
+    (cd "$WORK" && HOME="$WORK/home" exec "${preload[@]}" "$BIN") >"$WORK/program.log" 2>&1 &
     APP_PID=$!
     MAIN_WIN=$(find_window '^mp3 Kalvorin$')
     wait_until "the window drawn" window_drawn
@@ -133,10 +139,21 @@ click_at() { # X Y, relative to the main window
     timeout 5 xdotool mousemove --window "$MAIN_WIN" "$1" "$2" click --delay 1 1
 }
 
-# Two clicks 40 ms apart, as a quick double press of a button.
-double_click_at() { # X Y, relative to the main window
-    timeout 5 xdotool mousemove --window "$MAIN_WIN" "$1" "$2" click --repeat 2 --delay 40 1
+# Holds the program (started with the fault shim preloaded) at each CALL
+# whose path contains PART, until the script releases it: a moment of a run
+# caught exactly. Arm before start_program.
+arm_hold() { # CALL PART
+    HOLD_DIR="$WORK/hold"
+    mkdir -p "$HOLD_DIR"
+    export KALVORIN_HOLD_CALL=$1 KALVORIN_HOLD_PATH=$2 KALVORIN_HOLD_DIR=$HOLD_DIR
 }
+is_held() { [ -e "$HOLD_DIR/held" ]; }
+wait_held() { wait_until "the program to reach $KALVORIN_HOLD_CALL" is_held; }
+# The event traced just before the held call ("syncfs DIR", "rename A -> B").
+held_after() { sed -n 's/^after //p' "$HOLD_DIR/held"; }
+release_hold() { rm -f "$HOLD_DIR/held"; }
+# Releases the program and holds it no more.
+disarm_hold() { rm -rf "$HOLD_DIR"; }
 
 # Keys go to the window under the pointer: there is no window manager.
 press_in_main() { # KEY

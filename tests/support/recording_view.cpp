@@ -3,6 +3,8 @@
 
 #include "fill_target.h"
 
+#include <chrono>
+
 const char* RecordingView::sourceLine(int line)
 {
     if (line < 1 || line > (int)sources.size())
@@ -83,5 +85,18 @@ void RecordingView::abortAtBreath(int breath)
     onBreathe = [breath](int now) {
         if (now == breath)
             g_abortRequested = 1;
+    };
+}
+
+void RecordingView::abortAfterSeconds(double seconds)
+{
+    auto start = std::chrono::steady_clock::now();
+    watchdogFired = false;
+    onBreathe = [this, start, seconds](int) {
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() > seconds) {
+            g_abortRequested = 1;
+            watchdogFired = true;
+        }
     };
 }

@@ -48,6 +48,12 @@ public:
     // "Abbruch" pressed at that breath, as the start button does: the abort
     // flag is set (every other breath does nothing).
     void abortAtBreath(int breath);
+    // A watchdog: "Abbruch" at the first breath once seconds have passed
+    // since this call, so that a walk or a fill that went where it must not
+    // (a pseudo file system, round a link bomb) ends within seconds instead
+    // of at a timeout; watchdogFired says whether it had to.
+    void abortAfterSeconds(double seconds);
+    bool watchdogFired = false;
 
     // The calls that begin with prefix.
     std::vector<std::string> callsStartingWith(const std::string& prefix) const;

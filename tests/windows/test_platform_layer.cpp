@@ -108,7 +108,7 @@ TEST_F(DriveT, CreateInIsExclusiveAndWritesBytesUnchanged)
     PlatformFile file;
     ASSERT_EQ(0, platformCreateIn(root.folder, "neu.bin", &file));
     EXPECT_EQ(0, platformWrite(file, bytes.data(), bytes.size()));
-    EXPECT_EQ(0, platformFlushToMedium(file));
+    EXPECT_EQ(0, platformFlushForRename(file));
     EXPECT_EQ(0, platformClose(file));
     EXPECT_EQ(bytes, readFile("T:/neu.bin"));
 
@@ -240,7 +240,7 @@ TEST_F(DriveT, AFullDriveIsSortedAsFull)
          written += chunk.size())
         if (platformWrite(file, chunk.data(), chunk.size()) != 0)
             err = errno;
-    if (err == 0 && platformFlushToMedium(file) != 0)
+    if (err == 0 && platformFlushForRename(file) != 0)
         err = errno;
     platformClose(file);
     EXPECT_EQ(kFaultFull, platformFileFault(err)) << "errno " << err;
