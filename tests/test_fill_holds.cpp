@@ -109,9 +109,12 @@ TEST_F(Holds, CopiesThroughTheHeldFolderLandThereWhileItsLinkFlips)
     PlatformFolder folder;
     ASSERT_EQ(0, platformOpenFolder(link.c_str(), &folder));
     static char buffer[65536];
+    int made = 0;
     {
         LinkFlipper flipper(link, target / "A", target / "B");
-        for (int i = 0; i < 500; ++i) {
+        // At least 500 copies, and on until the link has turned often: a
+        // loaded machine may give the flipping thread little time.
+        for (int i = 0; i < 500 || (flipper.flips() <= 100 && i < 20000); ++i, ++made) {
             std::string name = "kopie" + std::to_string(i) + ".mp3";
             CopyRequest request = {from.c_str(), folder, name.c_str(), kDestReplace, kRoomUnknown,
                                    buffer, sizeof buffer};
@@ -124,7 +127,7 @@ TEST_F(Holds, CopiesThroughTheHeldFolderLandThereWhileItsLinkFlips)
     }
     platformCloseFolder(folder);
     EXPECT_TRUE(listDir(target / "B").empty()) << "a copy landed in the other folder";
-    EXPECT_EQ(500u, listDir(target / "A").size());
+    EXPECT_EQ((size_t)made, listDir(target / "A").size());
 }
 
 // Whole runs into a target given as a link that another process flips
