@@ -63,6 +63,15 @@ int platformFlushToMedium(PlatformFile file);
 // end of from), or -1 with errno; ENOSYS, EXDEV, EINVAL or EOPNOTSUPP mean
 // "not here": read and write instead.
 int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size);
+// Write-behind while a file is written: starts putting the bytes from `from`
+// to `to` of file on the medium, then waits until those from waitFrom to
+// `from` (the range started the time before) are there. So the medium
+// writes one range while the next is copied, and no more than two ranges of
+// a copy wait in memory. Returns 1 when the bytes before `from` are on the
+// medium, 0 where the system offers no such thing for this file (FUSE, whose
+// daemon holds what it was given in a cache of its own; Windows): then only
+// a flush puts them there. -1 with errno when writing failed.
+int platformWriteBehind(PlatformFile file, int64_t waitFrom, int64_t from, int64_t to);
 // A copy's own flush before its rename, where the volume can't be flushed as
 // a whole (Windows: the whole file); nothing where platformFlushVolume covers
 // it. Returns 0, or -1 with errno.

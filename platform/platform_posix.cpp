@@ -200,6 +200,36 @@ int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size)
 #endif
 }
 
+#ifdef __linux__
+// FUSE keeps no dirty pages of its own files: sync_file_range finds nothing
+// to write there and says nothing about the daemon's cache.
+static bool onFuse(int fd)
+{
+    struct statfs fs;
+    return fstatfs(fd, &fs) == 0 && (uint32_t)fs.f_type == 0x65735546u;
+}
+#endif
+
+int platformWriteBehind(PlatformFile file, int64_t waitFrom, int64_t from, int64_t to)
+{
+#ifdef __linux__
+    int fd = (int)file.handle;
+    if (to > from && sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE) != 0)
+        return -1;
+    if (from <= waitFrom)
+        return 1;
+    // Asked only where there is something to wait for: on exfat-fuse each
+    // question goes to the daemon, and a small file has no range to wait for.
+    if (onFuse(fd))
+        return 0;
+    unsigned all = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    return sync_file_range(fd, waitFrom, from - waitFrom, all) == 0 ? 1 : -1;
+#else
+    (void)file, (void)waitFrom, (void)from, (void)to;
+    return 0;
+#endif
+}
+
 // syncfs covers the file; an fsync of each would cost the medium one flush a file.
 int platformFlushForRename(PlatformFile)
 {
