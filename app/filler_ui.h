@@ -30,6 +30,8 @@ public:
     Fl_Output* statusOutput;
     // The window was closed during the run: it goes once the run is over.
     bool closeRequested = false;
+    // The start button had the focus when the last run ended.
+    bool startHadFocus = false;
 
     // Builds the whole window; does not show it.
     FillerUi();
@@ -40,8 +42,9 @@ public:
     // Starts a run, or during a run asks it to stop.
     void onStartAbort(Fl_Widget* button, void* data);
     // What a press of the start button at rest does: the whole run through
-    // view, then the presses queued while it ended are dropped, and a window
-    // closed during the run goes.
+    // view, then the presses that began before it ended, or within
+    // kStartRestSeconds after, are dropped, and a window closed during the
+    // run goes.
     void runInWindow(WindowFillView& view);
     // Escape or the window's close box: at rest the window goes (and with
     // it the program), as with FLTK's own callback; during a run it asks
@@ -53,7 +56,12 @@ public:
     static void cbRemoveSource(Fl_Widget* button, void* data);
     static void cbStartAbort(Fl_Widget* button, void* data);
     static void cbCloseWindow(Fl_Widget* window, void* data);
+    // The rest after a run is over: the start button takes presses again.
+    static void cbStartRestOver(void* data);
 };
+
+// How long after a run the start button takes no press.
+const double kStartRestSeconds = 0.5;
 
 // The one FillerUi, set once at start-up; null before.
 extern FillerUi* g_ui;

@@ -28,24 +28,42 @@ void FillerUi::onStartAbort(Fl_Widget* button, void*)
 }
 
 // A second press of "Abbruch" that came while the run was ending (the list
-// draining, the folder being flushed) waits in the queue; at rest it would
-// read "nochmal" and start a run nobody asked for. The queued events are
-// handled with the button inactive, which takes no press, and only then
-// does it take presses again.
+// draining, the folder being flushed) waits in the queue, or is still held
+// down; at rest it would read "nochmal" and start a run nobody asked for.
+// So the press held across the end is let go without its callback, the
+// queued events are handled with the button inactive, which takes no
+// press, and the button stays so for kStartRestSeconds and until no mouse
+// button is down: a press that began before then starts nothing.
 void FillerUi::runInWindow(WindowFillView& view)
 {
+    Fl::remove_timeout(cbStartRestOver, this);
+    startButton->activate();
     closeRequested = false;
     runFill(view);
-    bool hadFocus = Fl::focus() == startButton;
+    startHadFocus = Fl::focus() == startButton;
+    if (Fl::pushed() == startButton) {
+        Fl::pushed(nullptr);
+        startButton->value(0);
+    }
     startButton->deactivate();
     Fl::check();
-    startButton->activate();
-    if (hadFocus)
-        startButton->take_focus();
+    Fl::add_timeout(kStartRestSeconds, cbStartRestOver, this);
     // The run is over and every copy whole: a window closed meanwhile goes,
     // and with the last window the program ends.
     if (closeRequested)
         window->hide();
+}
+
+void FillerUi::cbStartRestOver(void* data)
+{
+    FillerUi* ui = static_cast<FillerUi*>(data);
+    if (Fl::event_buttons() != 0) {
+        Fl::repeat_timeout(0.05, cbStartRestOver, data);
+        return;
+    }
+    ui->startButton->activate();
+    if (ui->startHadFocus)
+        ui->startButton->take_focus();
 }
 
 void FillerUi::onCloseWindow()
@@ -83,9 +101,13 @@ const char* WindowFillView::sourceLine(int line)
     return ui_->sourceBrowser->text(line);
 }
 
-// Until the fill writes them, the outputs show what the last run left.
+// Until the fill writes them, the outputs show what the last run left. The
+// copies go where the run began, so the target field and "..." can change
+// nothing until it ends: they must not look as if they could.
 void WindowFillView::showRunStart()
 {
+    ui_->targetInput->deactivate();
+    ui_->chooseTargetButton->deactivate();
     ui_->progressBar->show();
     ui_->sourceOutput->show();
     ui_->targetOutput->show();
@@ -191,6 +213,8 @@ void WindowFillView::showRunEnd(const FillOutcome& outcome)
     ui_->progressBar->hide();
     ui_->sourceOutput->hide();
     ui_->targetOutput->hide();
+    ui_->targetInput->activate();
+    ui_->chooseTargetButton->activate();
     ui_->startButton->label("nochmal");
 }
 
@@ -228,6 +252,9 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
         return;
     case FillEnd::targetGone:
         snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s", outcome.path);
+        return;
+    case FillEnd::targetUnreachable:
+        snprintf(text, size, "Fehler: Zielmedium nicht erreichbar: %s (%s)", outcome.path, reason);
         return;
     }
     text[0] = '\0';

@@ -4,6 +4,7 @@
 #include "fill_target.h"
 #include "filler_ui.h"
 #include "run_control.h"
+#include "run_hold.h"
 #include "scan_source.h"
 #include "window_view.h"
 
@@ -304,6 +305,17 @@ int appendTracks(int count)
     return 0;
 }
 
+// The fill over the listed candidates, its target held as a run holds it.
+FillOutcome fillHeldTarget(FillView& view)
+{
+    RunHold hold = {};
+    FillOutcome outcome = {FillEnd::finished, 0, 0, ""};
+    if (holdTarget(view, &hold, &outcome) == 0)
+        outcome = fillTarget(view, hold);
+    releaseHold(&hold);
+    return outcome;
+}
+
 // drain COUNT TARGET shown: the same drain through the shown window, from
 // the first pass ("Zielmedium voll.") until the window is drawn at rest.
 int timeShownDrain(int count, const char* target)
@@ -316,7 +328,7 @@ int timeShownDrain(int count, const char* target)
     Fl::flush();
     double cpuStart = cpuSeconds();
     auto start = std::chrono::steady_clock::now();
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeldTarget(view);
     view.showRunEnd(outcome);
     Fl::flush();
     double seconds = secondsSince(start);
@@ -382,7 +394,7 @@ int timeDrain(int count, const char* target)
         return 1;
     double cpuStart = cpuSeconds();
     auto start = std::chrono::steady_clock::now();
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeldTarget(view);
     double seconds = secondsSince(start);
     view.showRunEnd(outcome);
     printf("drain_seconds=%.6f cpu_seconds=%.6f left=%d status=\"%s\"\n", seconds,

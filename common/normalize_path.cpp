@@ -1,4 +1,4 @@
-// normalize_path.cpp: backslashes to slashes, one trailing slash off.
+// normalize_path.cpp: backslashes to slashes (on Windows), one trailing slash off.
 #include "normalize_path.h"
 
 #include "path_buffer.h"
@@ -6,12 +6,15 @@
 #include <cstring>
 
 // A lone "/" is the root and stays: cut, it would be an empty line that
-// names nothing.
+// names nothing. On Linux a '\' is a letter of a name like any other
+// ("AC\DC"): only Windows writes it between the parts of a path.
 void normalizePath(char* path)
 {
+#ifdef _WIN32
     for (char* p = path; *p; ++p)
         if (*p == '\\')
             *p = '/';
+#endif
     size_t len = strlen(path);
     if (len > 1 && path[len - 1] == '/')
         path[len - 1] = '\0';

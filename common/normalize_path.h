@@ -1,12 +1,14 @@
 // normalize_path.h: the one spelling of a path the program writes.
 #pragma once
 
-// Rewrites path in place: every '\' becomes '/', then one trailing '/'
-// (only one) is dropped, unless it is the whole path.
-// "C:\Musik\" -> "C:/Musik", "E:/" -> "E:", "/" -> "/", "\" -> "/".
+// Rewrites path in place: on Windows every '\' becomes '/' (on Linux a '\'
+// is part of a name, as in a folder "AC\DC"), then one trailing '/' (only
+// one) is dropped, unless it is the whole path.
+// "E:/" -> "E:", "/" -> "/", "/Musik/" -> "/Musik"; on Windows also
+// "C:\Musik\" -> "C:/Musik" and "\" -> "/".
 // A drive root loses its slash: "E:" lists the root of E (the listing asks
-// for "E:/*") and every path is joined to it as "E:/name"; the gauge reads
-// the target field's own text, not this one.
+// for "E:/*") and every path is joined to it as "E:/name"; the target folder
+// is opened by the field's own text, not this one.
 void normalizePath(char* path);
 
 // text into dst (kPathBufferSize bytes) in that spelling. Returns 0, or -1

@@ -17,8 +17,9 @@ static int64_t nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void openCopyGroup(CopyGroup* group, int capacity)
+void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
 {
+    group->folder = folder;
     group->count = 0;
     group->firstMs = 0;
     group->flushMs = 0;
@@ -34,7 +35,7 @@ void openCopyGroup(CopyGroup* group, int capacity)
 static void dropFrom(CopyGroup* group, int index)
 {
     for (int i = index; i < group->count; ++i)
-        platformRemove(group->copies[i].temp);
+        platformRemoveIn(group->folder, group->copies[i].temp);
     group->count = 0;
 }
 
@@ -78,33 +79,33 @@ bool groupHoldsDest(const CopyGroup* group, const char* dest)
     return false;
 }
 
-static void failCommit(CommitResult* result, const char* path, int err)
+static void failCommit(CommitResult* result, const char* name, int err)
 {
     result->failed = true;
     result->err = err;
-    copyPath(result->path, path);
+    copyPath(result->name, name);
 }
 
-void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result)
+void commitGroup(CopyGroup* group, CommitResult* result)
 {
     memset(result, 0, sizeof *result);
     if (group->count == 0)
         return;
     int64_t flushStart = nowMs();
-    int flushed = platformFlushVolume(targetDir);
+    int flushed = platformFlushVolumeOf(group->folder);
     group->flushMs = nowMs() - flushStart;
     if (flushed != 0) {
         int err = errno;
         if (platformFileFault(err) == kFaultFull)
             result->full = true;
         else
-            failCommit(result, targetDir, err);
+            failCommit(result, "", err);
         dropFrom(group, 0);
         return;
     }
     for (int i = 0; i < group->count; ++i) {
         int err = 0;
-        switch (renameIntoPlace(group->copies[i].temp, group->copies[i].dest, &err)) {
+        switch (renameIntoPlace(group->folder, group->copies[i].temp, group->copies[i].dest, &err)) {
         case kCopyDone:
             ++result->renamed;
             break;

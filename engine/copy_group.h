@@ -2,16 +2,19 @@
 #pragma once
 
 #include "path_buffer.h"
+#include "platform.h"
+#include "temporary_name.h"
 
 #include <cstdint>
 
-// A finished temporary file and the name it is to get.
+// A finished temporary file and the name it is to get, both in the group's folder.
 struct PendingCopy {
-    char temp[kPathBufferSize];
+    char temp[kTemporaryNameSize];
     char dest[kPathBufferSize];
 };
 
 struct CopyGroup {
+    PlatformFolder folder;  // the held target folder; the group does not close it
     PendingCopy* copies;
     int count;
     int capacity;
@@ -30,9 +33,9 @@ extern int g_groupMilliseconds;
 // tenth of the time, but never longer than this.
 enum { kLongestGroupMs = 2000 };
 
-// Gives the group room for capacity copies; without the memory for them, a
-// group of one, committed with every copy.
-void openCopyGroup(CopyGroup* group, int capacity);
+// Gives the group of copies in folder room for capacity copies; without the
+// memory for them, a group of one, committed with every copy.
+void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity);
 // Removes what is still pending (nothing of it is on the medium under its
 // name) and gives the room back.
 void closeCopyGroup(CopyGroup* group);
@@ -49,12 +52,12 @@ struct CommitResult {
     int32_t renamed;     // copies now under their names, their data on the medium
     int32_t passedOver;  // renames the name itself refused
     bool full;           // the medium took no more (flush or rename)
-    bool failed;         // the medium failed: path and err say where and why
+    bool failed;         // the medium failed: name and err say where and why
     int err;
-    char path[kPathBufferSize];
+    char name[kPathBufferSize];  // the copy whose rename failed; "" for the flush
 };
 
-// Flushes the volume of targetDir once, then renames the group's copies in
-// the order they were added: no name reaches the medium before its data.
-// The group is empty afterwards; a copy that got no name is removed.
-void commitGroup(CopyGroup* group, const char* targetDir, CommitResult* result);
+// Flushes the volume of the group's folder once, then renames the group's
+// copies in the order they were added: no name reaches the medium before its
+// data. The group is empty afterwards; a copy that got no name is removed.
+void commitGroup(CopyGroup* group, CommitResult* result);

@@ -1,49 +1,10 @@
-// copy_one_file.cpp: copy to a hidden temporary file, flush, then rename into place.
+// copy_one_file.cpp: copy to a hidden temporary file in the held folder, then rename it into place.
 #include "copy_one_file.h"
 
-#include "path_buffer.h"
-#include "platform.h"
 #include "temporary_name.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <ctime>
-
-// Temporary names come from a generator of their own, so that they never
-// disturb the generator that decides the order of the fill.
-static uint64_t nextNameBits()
-{
-    static uint64_t state = (uint64_t)time(nullptr) ^ (uint64_t)(uintptr_t)&state;
-    state += 0x9E3779B97F4A7C15ull;
-    uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-// Creates a new file of a temporary name of ours in targetDir, so that the
-// next fill knows it for a left-over. Returns 0, or -1 with errno.
-static int createTemporary(const char* targetDir, char* tempPath, PlatformFile* temp)
-{
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static_assert(kTemporaryRandomChars * 6 <= 64, "one draw gives the random part");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[kTemporaryRandomChars + 1];
-        uint64_t bits = nextNameBits();
-        for (int i = 0; i < kTemporaryRandomChars; ++i, bits >>= 6)
-            name[i] = kChars[(bits & 63) % 62];
-        name[kTemporaryRandomChars] = '\0';
-        if (formatPath(tempPath, "%s%s%s%s", targetDir, separatorAfter(targetDir), kTemporaryPrefix, name) != 0) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        if (platformCreateNew(tempPath, temp) == 0)
-            return 0;
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
 
 // What a failed write, flush or close means for the fill.
 static CopyResult writeFault(int err)
@@ -59,8 +20,10 @@ static CopyResult writeFault(int err)
 }
 
 // What a failed rename means: the temporary file was made in the same
-// directory, so apart from a full or failing medium it is the name's fault.
-static CopyResult renameFault(int err)
+// folder, so apart from a full or failing medium it is the name's fault,
+// unless the temporary file itself is gone (ENOENT would otherwise read as
+// a name exFAT refuses): then the medium lost it.
+static CopyResult renameFault(PlatformFolder folder, const char* tempName, int err)
 {
     switch (platformFileFault(err)) {
     case kFaultFull:
@@ -68,7 +31,7 @@ static CopyResult renameFault(int err)
     case kFaultMedium:
         return kCopyWriteError;
     default:
-        return kCopyPassedOver;
+        return platformEntryKind(folder, tempName) == kPathRegular ? kCopyPassedOver : kCopyWriteError;
     }
 }
 
@@ -106,7 +69,7 @@ static int copyInKernel(PlatformFile source, PlatformFile temp, int64_t* left, i
 // meanwhile, or a pseudo file that never ends, can't fill the medium.
 // Returns kCopyDone, or what went wrong with *err.
 static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile temp, char* buffer,
-                             size_t bufferSize, bool flushEach, int* err)
+                             size_t bufferSize, int* err)
 {
     int64_t left = size;
     int inKernel = copyInKernel(source, temp, &left, err);
@@ -129,7 +92,7 @@ static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile tem
         }
         left -= got;
     }
-    if ((flushEach ? platformFlushToMedium(temp) : platformFlushForRename(temp)) != 0) {
+    if (platformFlushForRename(temp) != 0) {
         *err = errno;
         return writeFault(*err);
     }
@@ -137,84 +100,83 @@ static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile tem
 }
 
 // A volume whose room can't be told is left to say so while writing.
-static bool fitsOnTarget(const char* targetDir, int64_t size, uint64_t room)
+static bool fitsOnTarget(PlatformFolder target, int64_t size, uint64_t room)
 {
-    if (room == kRoomUnknown && platformFreeBytes(targetDir[0] ? targetDir : "/", &room) != 0)
-        return true;
+    uint64_t freeUnits = 0, totalUnits = 0, unitBytes = 0;
+    if (room == kRoomUnknown) {
+        if (platformFolderUnits(target, &freeUnits, &totalUnits, &unitBytes) != 0 || totalUnits == 0)
+            return true;
+        room = freeUnits * unitBytes;
+    }
     return (uint64_t)size <= room;
 }
 
-// Whether rule lets the copy take destPath. The source's identity matters
-// only when the destination exists: one status call at most in the usual
-// case, none where anything may be replaced (on exFAT each lookup of a name
-// that is not there reads the whole folder).
-static bool destMayGo(const char* sourcePath, const char* destPath, DestRule rule)
+// Whether the rule lets the copy take destName; only a kept name is looked
+// up (on exFAT each lookup of a name that is not there reads the whole folder).
+static bool destMayGo(const CopyRequest& request)
 {
-    FileId sourceId, destId;
-    if (rule == kDestReplace || platformFileId(destPath, &destId) != 0)
-        return true;
-    if (rule == kDestKeep)
-        return false;
-    platformFileId(sourcePath, &sourceId);
-    return !platformSameFile(&sourceId, &destId);
+    return request.rule == kDestReplace
+        || platformEntryKind(request.target, request.destName) == kPathMissing;
 }
 
-CopyResult copyToTemporary(const char* sourcePath, const char* destPath, const char* targetDir,
-                           DestRule rule, bool flushEach, uint64_t room, char* buffer,
-                           size_t bufferSize, char* tempPath, int* err)
+// Opens the source and weighs it against the room left. Returns kCopyDone
+// with the source open, or why not (nothing open then).
+static CopyResult openSource(const CopyRequest& request, PlatformFile* source, int64_t* size, int* err)
 {
-    *err = 0;
-    if (!destMayGo(sourcePath, destPath, rule))
-        return kCopyPassedOver;
-
-    PlatformFile source;
-    int64_t size = 0;
-    if (platformOpenRead(sourcePath, &source, &size) != 0) {
+    if (platformOpenRead(request.sourcePath, source, size) != 0) {
         *err = errno;
         return *err == ENODEV ? kCopyPassedOver : kCopySourceError;
     }
-    if (!fitsOnTarget(targetDir, size, room)) {
-        platformClose(source);
+    if (!fitsOnTarget(request.target, *size, request.room)) {
+        platformClose(*source);
         *err = ENOSPC;
         return kCopyNoRoom;
     }
-    PlatformFile temp;
-    if (createTemporary(targetDir, tempPath, &temp) != 0) {
-        *err = errno;
-        platformClose(source);
-        if (*err == ENAMETOOLONG)
-            return kCopyPassedOver;
-        return platformFileFault(*err) == kFaultFull ? kCopyTargetFull : kCopyCreateError;
-    }
+    return kCopyDone;
+}
 
-    CopyResult result = streamFile(source, size, temp, buffer, bufferSize, flushEach, err);
-    platformClose(source);
-    if (platformClose(temp) != 0 && result == kCopyDone) {
-        *err = errno;
-        result = writeFault(*err);
-    }
+// What a temporary file that can't be made means.
+static CopyResult createFault(int err)
+{
+    if (err == ENAMETOOLONG)
+        return kCopyPassedOver;
+    return platformFileFault(err) == kFaultFull ? kCopyTargetFull : kCopyCreateError;
+}
+
+CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err)
+{
+    *err = 0;
+    if (!destMayGo(request))
+        return kCopyPassedOver;
+    PlatformFile source;
+    int64_t size = 0;
+    CopyResult result = openSource(request, &source, &size, err);
     if (result != kCopyDone)
-        platformRemove(tempPath);
+        return result;
+
+    PlatformFile temp;
+    if (createTemporary(request.target, tempName, &temp) != 0) {
+        *err = errno;
+        result = createFault(*err);
+    } else {
+        result = streamFile(source, size, temp, request.buffer, request.bufferSize, err);
+        if (platformClose(temp) != 0 && result == kCopyDone) {
+            *err = errno;
+            result = writeFault(*err);
+        }
+        if (result != kCopyDone)
+            platformRemoveIn(request.target, tempName);
+    }
+    platformClose(source);
     return result;
 }
 
-CopyResult renameIntoPlace(const char* tempPath, const char* destPath, int* err)
+CopyResult renameIntoPlace(PlatformFolder folder, const char* tempName, const char* destName, int* err)
 {
-    if (platformReplaceFile(tempPath, destPath) == 0)
+    if (platformReplaceIn(folder, tempName, destName) == 0)
         return kCopyDone;
     *err = errno;
-    platformRemove(tempPath);
-    return renameFault(*err);
-}
-
-CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char* targetDir,
-                       bool keepExisting, char* buffer, size_t bufferSize, int* err)
-{
-    char tempPath[kPathBufferSize];
-    CopyResult result = copyToTemporary(sourcePath, destPath, targetDir,
-                                        keepExisting ? kDestKeep : kDestNotItself, true,
-                                        kRoomUnknown, buffer, bufferSize, tempPath, err);
-    if (result != kCopyDone)
-        return result;
-    return renameIntoPlace(tempPath, destPath, err);
+    CopyResult result = renameFault(folder, tempName, *err);
+    platformRemoveIn(folder, tempName);
+    return result;
 }

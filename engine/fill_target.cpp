@@ -5,7 +5,6 @@
 #include "copy_group.h"
 #include "copy_one_file.h"
 #include "free_percent.h"
-#include "normalize_path.h"
 #include "path_buffer.h"
 #include "platform.h"
 #include "source_line_gone.h"
@@ -14,7 +13,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 int g_abortRequested = 0;
@@ -26,13 +24,13 @@ enum { kCopyBufferSize = 131072, kGroupCapacity = 1024 };
 // What one fill keeps for its whole length.
 struct Fill {
     FillView* view;
+    const RunHold* hold;
+    const HeldTarget* target;
     int32_t total;
     int targetFull;
     bool keepExisting;
     int32_t copied;
-    FileId targetId;  // the folder when the fill began; known 0 if it was missing
     CopyGroup group;  // finished copies waiting for their flush and rename
-    char targetDir[kPathBufferSize];
     char copyBuffer[kCopyBufferSize];
 };
 
@@ -59,71 +57,54 @@ static int failFill(FillOutcome* outcome, FillEnd end, const char* path, int err
     return -1;
 }
 
+// A fault of the target makes the fill look first: where the path no
+// longer leads to the held folder, the medium is gone, whatever the call
+// that met it said.
+static int failTarget(const Fill& fill, FillOutcome* outcome, FillEnd end, const char* path, int err)
+{
+    if (!targetStillThere(*fill.target))
+        return failFill(outcome, FillEnd::targetGone, fill.target->dir, 0);
+    return failFill(outcome, end, path, err);
+}
+
 // An original of the user's may stand in a target that lies inside a
 // source tree: there an existing destination is never replaced.
-static bool targetInsideSources(FillView& view, const char* targetDir)
+static bool targetInsideSources(const Fill& fill)
 {
-    const char* dir = targetDir[0] ? targetDir : "/";
-    for (int line = 1; line <= view.sourceLineCount(); ++line) {
-        const char* tree = view.sourceLine(line);
-        if (tree && isInsideTree(dir, tree))
+    if (fill.target->insideSource)
+        return true;
+    for (int i = 0; i < fill.hold->sourceCount; ++i)
+        if (isInsideTree(fill.target->folder, &fill.hold->sources[i].id))
             return true;
-    }
     return false;
 }
 
-// Takes the target field once for the whole fill. Returns 0, or -1 with the
-// outcome saying why nothing can be copied.
-static int takeTargetDir(FillView& view, char* targetDir, FillOutcome* outcome)
+// The target's path for one of its names, as the window shows it. Returns
+// 0, or -1 when it does not fit a path buffer.
+static int targetPath(const Fill& fill, char* path, const char* name)
 {
-    const char* text = view.targetText();
-    // An empty field would send the copies to "/"; a typed "/" still means "/".
-    if (text[0] == '\0') {
-        outcome->end = FillEnd::noTarget;
-        return -1;
-    }
-    if (copyNormalized(targetDir, text) != 0) {
-        outcome->end = FillEnd::targetTooLong;
-        return -1;
-    }
-    return 0;
+    return joinPath(path, fill.target->dir, name);
 }
 
-static const char* targetFolder(const Fill& fill)
-{
-    return fill.targetDir[0] ? fill.targetDir : "/";
-}
-
-// True while the field's text, normalised, is the folder the copies go to.
-static bool namesTargetDir(const Fill& fill, const char* text)
-{
-    char dir[kPathBufferSize];
-    if (copyNormalized(dir, text) != 0)
-        return false;
-    return strcmp(dir, fill.targetDir) == 0;
-}
-
-// A stick pulled or unmounted leaves the bare folder of its mount point
-// behind, on another disk: the path must still name the fill's own folder.
-static bool targetStillThere(const Fill& fill)
-{
-    if (!fill.targetId.known)
-        return true;
-    FileId now;
-    platformFileId(targetFolder(fill), &now);
-    return platformSameFile(&fill.targetId, &now) != 0;
-}
-
-// Commits the finished copies of the group and counts what became of them.
-// Returns 0 to go on, -1 when the medium failed (the outcome says where).
+// Commits the finished copies of the group and counts what became of them;
+// the path must still lead to the held folder. Returns 0 to go on, -1 when
+// the medium failed or went (the outcome says where).
 static int commitCopies(Fill* fill, FillOutcome* outcome)
 {
+    if (fill->group.count == 0)
+        return 0;
+    if (!targetStillThere(*fill->target))
+        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     CommitResult result;
-    commitGroup(&fill->group, targetFolder(*fill), &result);
+    commitGroup(&fill->group, &result);
     fill->copied += result.renamed;
     outcome->passedOver += result.passedOver;
-    if (result.failed)
-        return failFill(outcome, FillEnd::writeFailed, result.path, result.err);
+    if (result.failed) {
+        char path[kPathBufferSize];
+        if (!result.name[0] || targetPath(*fill, path, result.name) != 0)
+            copyPath(path, fill->target->dir);
+        return failTarget(*fill, outcome, FillEnd::writeFailed, path, result.err);
+    }
     if (result.full && !fill->targetFull) {
         // From here on every candidate drains; the window says so at once.
         fill->targetFull = 1;
@@ -133,47 +114,62 @@ static int commitCopies(Fill* fill, FillOutcome* outcome)
 }
 
 // Ends the fill with an error, once the copies finished before it are
-// safely under their names: an error loses no finished copy.
+// safely under their names: an error loses no finished copy. Where the
+// path no longer leads to the held folder, the error is that.
 static int failAfterCommit(Fill* fill, FillOutcome* outcome, FillEnd end, const char* path, int err)
 {
+    if (!targetStillThere(*fill->target))
+        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     FillOutcome committed = *outcome;
     commitCopies(fill, &committed);
     outcome->passedOver = committed.passedOver;
+    if (committed.end == FillEnd::targetGone)
+        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     return failFill(outcome, end, path, err);
 }
 
 // A source file that can't be opened is passed over, unless its whole
-// source line is gone: then the rest of that line can't be had either.
-static int sourceUnopened(Fill* fill, const char* sourcePath, FillOutcome* outcome)
+// source line is gone or another folder now: then the rest of that line
+// can't be had either.
+static int sourceUnopened(Fill* fill, const char* sourcePath, int openErr, FillOutcome* outcome)
 {
     int err = 0;
-    int line = goneSourceLine(*fill->view, sourcePath, &err);
-    if (line != 0)
-        return failAfterCommit(fill, outcome, FillEnd::sourceGone, fill->view->sourceLine(line), err);
+    const HeldSource* line = goneSourceLine(*fill->hold, sourcePath, openErr, &err);
+    if (line)
+        return failAfterCommit(fill, outcome, FillEnd::sourceGone, line->line, err);
     ++outcome->passedOver;
     return 0;
 }
 
+// What one pass is to copy.
+struct Pick {
+    const char* sourcePath;
+    const char* destName;   // in the target folder
+    const char* destPath;   // the same as the window shows it
+    bool destFits;          // the destination's path fits a path buffer
+    uint64_t room;          // what the gauge read, or kRoomUnknown
+};
+
 // Copies the picked file and says what follows. Returns 0 to go on with the
 // next pass, -1 when the fill ends here (the outcome says why).
-static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, bool destFits,
-                      uint64_t room, FillOutcome* outcome)
+static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
 {
     // The group's files are on the medium that went: none of them can get its name.
-    if (!targetStillThere(*fill))
-        return failFill(outcome, FillEnd::targetGone, targetFolder(*fill), 0);
+    if (!targetStillThere(*fill->target))
+        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     int err = 0;
-    char tempPath[kPathBufferSize];
+    char tempName[kTemporaryNameSize];
     // A copy of the group not yet renamed is as good as there: beside
     // originals its name is taken.
-    bool taken = fill->keepExisting && groupHoldsDest(&fill->group, destPath);
-    CopyResult result = !destFits || taken ? kCopyPassedOver
-        : copyToTemporary(sourcePath, destPath, fill->targetDir,
-                          fill->keepExisting ? kDestKeep : kDestReplace, false, room,
-                          fill->copyBuffer, sizeof fill->copyBuffer, tempPath, &err);
+    bool taken = fill->keepExisting && groupHoldsDest(&fill->group, pick.destName);
+    CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
+                           fill->keepExisting ? kDestKeep : kDestReplace, pick.room,
+                           fill->copyBuffer, sizeof fill->copyBuffer};
+    CopyResult result = !pick.destFits || taken ? kCopyPassedOver
+                                                : copyToTemporary(request, tempName, &err);
     switch (result) {
     case kCopyDone:
-        addToGroup(&fill->group, tempPath, destPath);
+        addToGroup(&fill->group, tempName, pick.destName);
         return groupDue(&fill->group) ? commitCopies(fill, outcome) : 0;
     case kCopyPassedOver:
         ++outcome->passedOver;
@@ -191,11 +187,11 @@ static int copyPicked(Fill* fill, const char* sourcePath, const char* destPath, 
         }
         return 0;
     case kCopySourceError:
-        return sourceUnopened(fill, sourcePath, outcome);
+        return sourceUnopened(fill, pick.sourcePath, err, outcome);
     case kCopyCreateError:
-        return failAfterCommit(fill, outcome, FillEnd::cannotCreate, destPath, err);
+        return failAfterCommit(fill, outcome, FillEnd::cannotCreate, pick.destPath, err);
     case kCopyWriteError:
-        return failAfterCommit(fill, outcome, FillEnd::writeFailed, destPath, err);
+        return failAfterCommit(fill, outcome, FillEnd::writeFailed, pick.destPath, err);
     }
     return -1;
 }
@@ -210,19 +206,21 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     const char* slash = strrchr(sourcePath, '/');
     const char* fileName = slash ? slash + 1 : sourcePath;
     int32_t pass = fill->total - g_candidateCount;
-    // The gauge gets the field's text, not targetDir: after normalising,
-    // E:/ reads E: and would measure 0. While the field still names the
-    // target folder, its reading also weighs the file: one question to the
-    // volume a pass (on exfat-fuse each one counts the free clusters anew).
+    // The gauge measures the held folder, and its reading also weighs the
+    // file: one question to the volume a pass (on exfat-fuse each one counts
+    // the free clusters anew).
     uint64_t room = kRoomUnknown;
-    const char* text = view.targetText();
-    int freePct = freePercent(text, namesTargetDir(*fill, text) ? &room : nullptr);
+    int freePct = freePercent(fill->target->folder, &room);
+    if (freePct < 0)
+        return failAfterCommit(fill, outcome, FillEnd::targetUnreachable, fill->target->dir, errno);
 
+    char destName[kPathBufferSize];
     char destPath[kPathBufferSize];
-    bool destFits = (view.numberingOn()
-        ? formatPath(destPath, "%s%s%04d-%s", fill->targetDir, separatorAfter(fill->targetDir),
-                     (int)pass, fileName)
-        : joinPath(destPath, fill->targetDir, fileName)) == 0;
+    bool destFits = (view.numberingOn() ? formatPath(destName, "%04d-%s", (int)pass, fileName)
+                                        : copyPath(destName, fileName)) == 0
+        && targetPath(*fill, destPath, destName) == 0;
+    if (!destFits)
+        destPath[0] = '\0';
 
     view.showPass(pass, sourcePath);
     if (freePct < readMinimum(view.minimumText()))
@@ -237,7 +235,8 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     } else {
         view.showCopying(pass, fill->total, freePct, destPath);
         view.breathe();
-        if (copyPicked(fill, sourcePath, destPath, destFits, room, outcome) != 0)
+        Pick pick = {sourcePath, destName, destPath, destFits, room};
+        if (copyPicked(fill, pick, outcome) != 0)
             return -1;
     }
     takeOffCandidate(entry);
@@ -249,36 +248,38 @@ static bool everyCandidateHandled(FillEnd end)
     return end == FillEnd::finished || end == FillEnd::drainedFull || end == FillEnd::aborted;
 }
 
-// After the last rename the names in the directory go to the medium too;
-// until then "done" would not be true of a stick pulled at once.
-static void flushTarget(const Fill& fill, FillOutcome* outcome)
+// After the last rename the names in the folder go to the medium too, also
+// after an error; and before "Fertig!" the path must still lead to the
+// folder: until then "done" would not be true of a stick pulled at once.
+static void finishTarget(const Fill& fill, FillOutcome* outcome)
 {
-    if (fill.copied == 0)
+    bool flushed = fill.copied == 0 || platformFlushFolder(fill.target->folder) == 0;
+    int err = errno;
+    if (!everyCandidateHandled(outcome->end))
         return;
-    const char* dir = targetFolder(fill);
-    if (platformFlushDirectory(dir) != 0 && everyCandidateHandled(outcome->end))
-        failFill(outcome, FillEnd::writeFailed, dir, errno);
+    if (!flushed)
+        failTarget(fill, outcome, FillEnd::writeFailed, fill.target->dir, err);
+    else if (!targetStillThere(*fill.target))
+        failFill(outcome, FillEnd::targetGone, fill.target->dir, 0);
 }
 
-FillOutcome fillTarget(FillView& view)
+FillOutcome fillTarget(FillView& view, const RunHold& hold)
 {
     FillOutcome outcome = {FillEnd::finished, 0, 0, ""};
     Fill fill;
     fill.view = &view;
+    fill.hold = &hold;
+    fill.target = &hold.target;
     fill.targetFull = 0;
-    fill.keepExisting = false;
     fill.copied = 0;
     fill.total = g_candidateCount;
     view.showProgressRange(fill.total);
 
-    if (takeTargetDir(view, fill.targetDir, &outcome) != 0)
-        return outcome;
-    fill.keepExisting = targetInsideSources(view, fill.targetDir);
-    platformFileId(targetFolder(fill), &fill.targetId);
+    fill.keepExisting = targetInsideSources(fill);
     // Beside originals a name of ours could still be a user's file.
     if (!fill.keepExisting)
-        removeLeftoverTemporaries(fill.targetDir);
-    openCopyGroup(&fill.group, kGroupCapacity);
+        removeLeftoverTemporaries(hold.target.folder);
+    openCopyGroup(&fill.group, hold.target.folder, kGroupCapacity);
 
     int result = 0;
     while (g_candidateCount != 0 && result == 0) {
@@ -294,7 +295,7 @@ FillOutcome fillTarget(FillView& view)
         outcome.end = FillEnd::aborted;
     else if (result == 0 && fill.targetFull)
         outcome.end = FillEnd::drainedFull;
-    flushTarget(fill, &outcome);
+    finishTarget(fill, &outcome);
     closeCopyGroup(&fill.group);
     return outcome;
 }

@@ -12,10 +12,11 @@ enum class FillEnd {
     aborted,           // the user asked for an abort
     noTarget,          // the target field was empty; nothing copied
     targetTooLong,     // the target text does not fit a path buffer
-    sourceGone,        // a source line's folder no longer opens (path: the line, err)
+    sourceGone,        // a source line's folder is gone or another one (path: the line, err)
     cannotCreate,      // nothing could be created in the target (path, err)
     writeFailed,       // writing or flushing the target failed (path, err)
-    targetGone         // the target path no longer names the fill's folder (path)
+    targetGone,        // the target path no longer names the fill's folder (path)
+    targetUnreachable  // the target folder can't be opened or measured (path, err)
 };
 
 // What a fill comes back with. path and err name what an error was about.
@@ -36,7 +37,7 @@ class FillView {
 public:
     virtual ~FillView() = default;
 
-    virtual const char* targetText() = 0;   // the target field as it reads now
+    virtual const char* targetText() = 0;   // the target field, read once when a run begins
     virtual bool numberingOn() = 0;         // the numbering box, now
     virtual const char* minimumText() = 0;  // the minimum field as it reads now
     virtual int sourceLineCount() = 0;

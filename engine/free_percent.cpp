@@ -1,27 +1,19 @@
 // free_percent.cpp: the free-space gauge and the minimum field.
 #include "free_percent.h"
 
-#include "path_buffer.h"
-#include "platform.h"
-
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
-// An empty text names no folder. Which volume another stands for is the
-// layer's: a drive root on Windows (none without a '/'), the folder's own
-// volume, relative or not, elsewhere.
-int freePercent(const char* text, uint64_t* freeBytes)
+int freePercent(PlatformFolder folder, uint64_t* freeBytes)
 {
     if (freeBytes)
         *freeBytes = kRoomUnknown;
-    if (text[0] == '\0' || strlen(text) >= kPathBufferSize)
-        return 0;
     uint64_t freeUnits = 0, totalUnits = 0, unitBytes = 0;
-    if (platformVolumeUnits(text, &freeUnits, &totalUnits, &unitBytes) != 0 || totalUnits == 0)
-        return 0;
+    if (platformFolderUnits(folder, &freeUnits, &totalUnits, &unitBytes) != 0)
+        return -1;
+    if (totalUnits == 0)
+        return 100;
     if (freeBytes && unitBytes != 0 && freeUnits <= kRoomUnknown / unitBytes)
         *freeBytes = freeUnits * unitBytes;
     uint64_t percent = freeUnits * 100 / totalUnits;

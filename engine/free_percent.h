@@ -1,15 +1,18 @@
 // free_percent.h: the free-space gauge and the minimum field.
 #pragma once
 
+#include "platform.h"
+
 #include <cstdint>
 
-// Whole percent of free units on the volume the target text names; 0 for
-// an empty text or a volume that can't be measured (on Windows: a text
-// without '/').
-// freeBytes, where asked, gets the bytes the user may still write there, or
-// kRoomUnknown when the volume could not be measured.
-int freePercent(const char* text, uint64_t* freeBytes = nullptr);
 static const uint64_t kRoomUnknown = ~(uint64_t)0;
+
+// Whole percent of free units on the volume of the held folder, 0 to 100;
+// -1 with errno when the volume can't be measured. A volume that gives no
+// size at all (ramfs, a tmpfs without a limit) shows no limit: 100.
+// freeBytes, where asked, gets the bytes this user may still write there,
+// or kRoomUnknown when they can't be told.
+int freePercent(PlatformFolder folder, uint64_t* freeBytes = nullptr);
 
 // The minimum field read as atoi would, but clamped to the int range.
 int readMinimum(const char* text);

@@ -1,28 +1,31 @@
-// run_control.cpp: one whole run: run mode, scan, fill, rest.
+// run_control.cpp: one whole run: run mode, the target held, scan, fill, rest.
 #include "run_control.h"
 
 #include "candidate_list.h"
 #include "fill_target.h"
-#include "normalize_path.h"
-#include "path_buffer.h"
 #include "platform.h"
+#include "run_hold.h"
 #include "scan_source.h"
 
 #include <ctime>
 
 time_t (*g_runClock)(time_t*) = time;
 
-// The identity of the target folder as the fill will name it (the field's
-// text, normalised); known 0 when there is none or it can't be found.
-static FileId targetIdentity(FillView& view)
+// Scans every source line into the candidate list, holding each line and
+// leaving out the target. Returns what the scan left out for its length.
+static int32_t scanSources(FillView& view, RunHold* hold)
 {
-    FileId id = {0, 0, 0};
-    char dir[kPathBufferSize];
-    const char* text = view.targetText();
-    if (text[0] == '\0' || copyNormalized(dir, text) != 0)
-        return id;
-    platformFileId(dir, &id);
-    return id;
+    ScanContext scan;
+    scan.view = &view;
+    scan.target = hold->target.id;
+    scan.hold = hold;
+    // The count of lines is read anew: a line may come or go while the scan breathes.
+    for (int line = 1; line <= view.sourceLineCount() && !g_abortRequested; ++line) {
+        const char* dir = view.sourceLine(line);
+        scanSource(dir ? dir : "", &scan);
+    }
+    hold->target.insideSource = scan.metTarget;
+    return scan.tooLong;
 }
 
 void runFill(FillView& view)
@@ -34,26 +37,22 @@ void runFill(FillView& view)
     view.showScanning();
     view.breathe();
 
-    ScanContext scan;
-    scan.view = &view;
-    scan.target = targetIdentity(view);
-    // The count of lines is read anew: a line may come or go while the scan breathes.
-    for (int line = 1; line <= view.sourceLineCount() && !g_abortRequested; ++line) {
-        const char* dir = view.sourceLine(line);
-        scanSource(dir ? dir : "", &scan);
+    RunHold hold = {};
+    FillOutcome outcome = {FillEnd::finished, 0, 0, ""};
+    if (holdTarget(view, &hold, &outcome) == 0) {
+        int32_t tooLong = scanSources(view, &hold);
+        if (g_abortRequested) {
+            // "Abbruch" during the scan: what was listed goes without a pass.
+            emptyCandidates();
+            view.showDraining(DrainReason::abortRequested);
+            view.breathe();
+            outcome.end = FillEnd::aborted;
+        } else {
+            outcome = fillTarget(view, hold);
+        }
+        // Files the scan left out for their length are passed over too.
+        outcome.passedOver += tooLong;
     }
-
-    FillOutcome outcome;
-    if (g_abortRequested) {
-        // "Abbruch" during the scan: what was listed goes without a pass.
-        emptyCandidates();
-        view.showDraining(DrainReason::abortRequested);
-        view.breathe();
-        outcome = FillOutcome{FillEnd::aborted, 0, 0, ""};
-    } else {
-        outcome = fillTarget(view);
-    }
-    // Files the scan left out for their length are passed over too.
-    outcome.passedOver += scan.tooLong;
+    releaseHold(&hold);
     view.showRunEnd(outcome);
 }

@@ -9,9 +9,10 @@
 // needs to choose the second.
 extern time_t (*g_runClock)(time_t*);
 
-// Switches the view into run mode, scans every source line (leaving out
-// the target folder), fills the target and returns the view to rest with
-// how the fill ended; files the scan left out for the length of their path
-// count as passed over. An abort asked for during the scan stops it: the run
-// then ends as an aborted one, copying nothing.
+// Switches the view into run mode, takes the target folder (a target that
+// can't be used ends the run there, before the scan), scans every source
+// line (leaving out the target folder), fills the target and returns the
+// view to rest with how the fill ended; files the scan left out for the
+// length of their path count as passed over. An abort asked for during the
+// scan stops it: the run then ends as an aborted one, copying nothing.
 void runFill(FillView& view);

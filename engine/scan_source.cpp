@@ -118,8 +118,10 @@ static void visitEntry(Walk* walk, PlatformDir* listing, const char* dir, const 
     int kind = platformEntryStatus(listing, name, &id);
     if (kind == kPathDirectory) {
         // The target holds the copies: they are no candidates of a fill.
-        if (platformSameFile(&id, &context->target))
+        if (platformSameFile(&id, &context->target)) {
+            context->metTarget = true;
             return;
+        }
         // A folder whose identity is unknown can't be recognised again;
         // the path limit still ends any loop through it.
         int entered = id.known ? enterOnce(&walk->visited, &id) : 1;
@@ -178,8 +180,12 @@ int scanSource(const char* dir, ScanContext* context)
     Walk walk = {context, {nullptr, 0, 0}, false};
     FileId id;
     int result;
-    if (platformFileId(root, &id) == 0 && platformSameFile(&id, &context->target))
-        result = 0;  // the source is the target itself: nothing of it is a candidate
+    bool isTarget = platformFileId(root, &id) == 0 && platformSameFile(&id, &context->target);
+    context->metTarget = context->metTarget || isTarget;
+    if (context->hold && holdSource(context->hold, root, &id) != 0)
+        result = -1;
+    else if (isTarget)
+        result = 0;  // nothing of the target is a candidate
     else if (id.known && enterOnce(&walk.visited, &id) < 0)
         result = -1;
     else

@@ -3,6 +3,7 @@
 
 #include "fill_view.h"
 #include "platform.h"
+#include "run_hold.h"
 
 #include <cstdint>
 
@@ -17,6 +18,12 @@ struct ScanContext {
     // The target folder: it and everything below it are left out, so that
     // a target inside a source gives no copies of copies. known 0: none.
     FileId target = {0, 0, 0};
+    // Set once a walk has met the target folder (or a source line is the
+    // target itself): the target lies inside a source, under whatever name
+    // (a bind mount, a second mount of the volume, a link).
+    bool metTarget = false;
+    // Where each line scanned is held with its folder's identity; null: nowhere.
+    RunHold* hold = nullptr;
     // Files and folders left out because their path would not fit a path
     // buffer (a folder counts once: its files can't be listed).
     int32_t tooLong = 0;
@@ -30,5 +37,6 @@ struct ScanContext {
 // named. Within this one walk every folder is entered at most once (by its
 // identity, however many links lead to it); folders of pseudo file systems
 // (proc, sysfs, ...) are never entered and their files never listed.
-// Returns -1 when dir can't be listed, else the result of closing the listing.
+// Returns -1 when dir can't be listed (or held), else the result of closing
+// the listing.
 int scanSource(const char* dir, ScanContext* context = nullptr);

@@ -3,7 +3,6 @@
 
 #include "normalize_path.h"
 #include "path_buffer.h"
-#include "platform.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,16 +20,21 @@ static bool lineHolds(const char* line, const char* sourcePath)
     return strncmp(sourcePath, tree, length) == 0 && sourcePath[length] == '/';
 }
 
-int goneSourceLine(FillView& view, const char* sourcePath, int* err)
+const HeldSource* goneSourceLine(const RunHold& hold, const char* sourcePath, int openErr, int* err)
 {
-    for (int line = 1; line <= view.sourceLineCount(); ++line) {
-        const char* text = view.sourceLine(line);
-        if (!text || !text[0] || !lineHolds(text, sourcePath))
+    for (int i = 0; i < hold.sourceCount; ++i) {
+        const HeldSource& source = hold.sources[i];
+        if (!source.id.known || !lineHolds(source.line, sourcePath))
             continue;
-        if (platformFolderOpens(text) != 0) {
+        FileId now;
+        if (platformFileId(source.line, &now) != 0) {
             *err = errno;
-            return line;
+            return &source;
+        }
+        if (!platformSameFile(&now, &source.id)) {
+            *err = openErr;
+            return &source;
         }
     }
-    return 0;
+    return nullptr;
 }

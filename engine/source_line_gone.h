@@ -1,9 +1,12 @@
 // source_line_gone.h: is a source file missing because its whole source is gone?
 #pragma once
 
-#include "fill_view.h"
+#include "run_hold.h"
 
-// The first source line whose tree holds sourcePath (by its text) and whose
-// own folder no longer opens (a medium pulled, a share dropped), with *err
-// saying why; 0 when every such line is still there.
-int goneSourceLine(FillView& view, const char* sourcePath, int* err);
+// The first held source line whose tree holds sourcePath (by its text) and
+// whose folder is gone or another one than the scan found (a medium pulled,
+// a share dropped or lazily unmounted, whose bare mount point still opens);
+// null when every such line is still the folder it was. *err says why: the
+// line's own error where it names nothing now, else openErr, the error the
+// file met.
+const HeldSource* goneSourceLine(const RunHold& hold, const char* sourcePath, int openErr, int* err);

@@ -1,9 +1,12 @@
-// target_in_source.h: does the target directory lie inside a source tree?
+// target_in_source.h: does the held target folder lie inside a source tree?
 #pragma once
 
-// 1 when dir is tree itself or lies anywhere below it, by identity of the
-// directories (links and different spellings of one folder count alike);
-// 0 when it lies outside or either can't be found. Where that can't be told
-// (the climb to the root can't be followed, or the file system gives no
-// identities), 1: taking dir for a part of the tree keeps existing files.
-int isInsideTree(const char* dir, const char* tree);
+#include "platform.h"
+
+// 1 when folder is the tree itself or lies anywhere below it, climbed by
+// handle through the folders it really lies in (no link and no rename on
+// the way can lead the climb astray); 0 when it lies outside, or the tree
+// named nothing. Where the climb can't go on, or meets a folder whose
+// identity the file system does not give, 1: taking the folder for a part of
+// the tree keeps existing files.
+int isInsideTree(PlatformFolder folder, const FileId* tree);

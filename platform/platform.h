@@ -31,13 +31,34 @@ int platformCloseDir(PlatformDir* dir);           // 0, or -1
 // call, made relative to the open listing where the platform allows.
 int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id);
 
-// Free and total allocation units (bytes on Windows) of the volume that holds
-// the target text's own folder, or the nearest existing parent of it. Returns
-// 0, or -1 when it can't be measured.
-// unitBytes, where asked, gets the size of a unit, so that the fill can weigh
-// a file against the free units without asking the volume twice.
-int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits,
-                        uint64_t* unitBytes = nullptr);
+// The target folder of a fill, held: opened once by its path and from then
+// on reached only through this handle (a descriptor on Linux, a directory
+// handle on Windows), whatever happens to the path meanwhile (a link
+// flipped, a folder renamed, a medium unmounted). The names the calls below
+// take are bare names in the folder, never paths. Whoever opens a folder
+// closes it; the calls that take one never do.
+struct PlatformFolder {
+    intptr_t handle;
+};
+// Opens the folder that path names (links followed, here and only here).
+// Returns 0, or -1 with errno (ENOENT, ENOTDIR for a file, EACCES).
+int platformOpenFolder(const char* path, PlatformFolder* folder);
+// Opens the folder that holds folder; at the root, the root again. A climb
+// through these handles goes where the folder really lies.
+int platformOpenParent(PlatformFolder folder, PlatformFolder* parent);
+// Returns 0, or -1 with errno; the handle is gone either way.
+int platformCloseFolder(PlatformFolder folder);
+// The held folder's own identity. Returns 0, or -1 with known 0.
+int platformFolderId(PlatformFolder folder, FileId* id);
+// Free (to this user, quotas counted) and total allocation units of the
+// held folder's volume, and the bytes of one unit. Returns 0, or -1 with errno.
+int platformFolderUnits(PlatformFolder folder, uint64_t* freeUnits, uint64_t* totalUnits,
+                        uint64_t* unitBytes);
+// What name in folder is; a link is taken as itself (kPathOther), never followed.
+int platformEntryKind(PlatformFolder folder, const char* name);
+// A listing of the held folder, read as platformOpenDir's; null when it
+// can't be listed.
+PlatformDir* platformListFolder(PlatformFolder folder);
 
 // An open file of a copy: a descriptor on Linux, a handle on Windows. It is
 // a plain value, so a copy allocates nothing.
@@ -48,9 +69,10 @@ struct PlatformFile {
 // regular file is taken, anything else is refused with ENODEV; *size is
 // what the open file held. Returns 0, or -1 with errno.
 int platformOpenRead(const char* path, PlatformFile* file, int64_t* size);
-// Creates path for writing, only if nothing of that name exists. Returns 0,
-// or -1 with errno (EEXIST when the name is taken).
-int platformCreateNew(const char* path, PlatformFile* file);
+// Creates name in folder for writing, only if nothing of that name exists,
+// a link included: it is never followed. Returns 0, or -1 with errno
+// (EEXIST when the name is taken).
+int platformCreateIn(PlatformFolder folder, const char* name, PlatformFile* file);
 // Reads up to size bytes. Returns how many, 0 at the end, or -1 with errno.
 int64_t platformRead(PlatformFile file, void* buffer, size_t size);
 // Writes all size bytes. Returns 0, or -1 with errno (ENOSPC for a medium
@@ -73,31 +95,22 @@ int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size);
 // a flush puts them there. -1 with errno when writing failed.
 int platformWriteBehind(PlatformFile file, int64_t waitFrom, int64_t from, int64_t to);
 // A copy's own flush before its rename, where the volume can't be flushed as
-// a whole (Windows: the whole file); nothing where platformFlushVolume covers
-// it. Returns 0, or -1 with errno.
+// a whole (Windows: the whole file); nothing where platformFlushVolumeOf
+// covers it. Returns 0, or -1 with errno.
 int platformFlushForRename(PlatformFile file);
-// Puts everything written to the volume that holds dir on the medium, then
-// dir's own entries: one flush for a whole group of copies. Returns 0, or -1
-// with errno.
-int platformFlushVolume(const char* dir);
 // Closes file; it is gone even when this reports an error. Returns 0, or -1 with errno.
 int platformClose(PlatformFile file);
-// Removes the file path. Returns 0, or -1 with errno.
-int platformRemove(const char* path);
-// Puts the directory's entries (the names of new and renamed files) on the
+// Renames from to to, both in folder, replacing a file to. Returns 0, or -1 with errno.
+int platformReplaceIn(PlatformFolder folder, const char* from, const char* to);
+// Removes the file name from folder. Returns 0, or -1 with errno.
+int platformRemoveIn(PlatformFolder folder, const char* name);
+// Puts everything written to the held folder's volume on the medium, then
+// the folder's own entries: one flush for a whole group of copies. Returns
+// 0, or -1 with errno.
+int platformFlushVolumeOf(PlatformFolder folder);
+// Puts the folder's own entries (the names of new and renamed files) on the
 // medium. Returns 0, or -1 with errno.
-int platformFlushDirectory(const char* path);
-// Renames from to to, replacing an existing file to. Returns 0, or -1 with errno.
-int platformReplaceFile(const char* from, const char* to);
-
-// What keeps a fill on its own medium and among its own files.
-// Bytes the user may still write on the volume that holds the folder dir.
-// Returns 0, or -1 when it can't be measured.
-int platformFreeBytes(const char* dir, uint64_t* bytes);
-// 0 when the folder path is there to be listed, else -1 with errno.
-int platformFolderOpens(const char* path);
-// 1 when path itself is a regular file (a link is not followed), else 0.
-int platformIsPlainFile(const char* path);
+int platformFlushFolder(PlatformFolder folder);
 
 // How an errno from creating, writing or renaming a file is to be taken.
 enum FileFault {

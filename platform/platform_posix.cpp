@@ -86,40 +86,81 @@ int platformCloseDir(PlatformDir* dir)
     return result == 0 ? 0 : -1;
 }
 
-// Drops the last component of path: "a/b" -> "a", "/a" -> "/", "a" -> ".".
-// Returns 0 when nothing was left to drop.
-static int cutLastComponent(char* path)
+// The descriptor of a held folder.
+static int folderFd(PlatformFolder folder)
 {
-    if (path[0] == '\0' || strcmp(path, ".") == 0 || strcmp(path, "/") == 0)
-        return 0;
-    char* slash = strrchr(path, '/');
-    if (!slash)
-        strcpy(path, ".");
-    else if (slash == path)
-        path[1] = '\0';
-    else
-        *slash = '\0';
-    return 1;
+    return (int)folder.handle;
 }
 
-// The target may not exist yet, or its text may end in a file name: the
-// volume is the one of the nearest part of the path that does exist.
-int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits,
+// O_DIRECTORY: a FIFO in the folder's place fails at once instead of blocking.
+int platformOpenFolder(const char* path, PlatformFolder* folder)
+{
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder->handle = fd;
+    return fd < 0 ? -1 : 0;
+}
+
+// ".." of a mount's root is the folder the mount hangs in: the kernel climbs
+// out of mounts as the path would.
+int platformOpenParent(PlatformFolder folder, PlatformFolder* parent)
+{
+    int fd = openat(folderFd(folder), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    parent->handle = fd;
+    return fd < 0 ? -1 : 0;
+}
+
+int platformCloseFolder(PlatformFolder folder)
+{
+    return close(folderFd(folder)) == 0 ? 0 : -1;
+}
+
+int platformFolderId(PlatformFolder folder, FileId* id)
+{
+    struct stat st;
+    memset(id, 0, sizeof *id);
+    if (fstat(folderFd(folder), &st) != 0)
+        return -1;
+    id->volume = (uint64_t)st.st_dev;
+    id->index = (uint64_t)st.st_ino;
+    id->known = 1;
+    return 0;
+}
+
+int platformFolderUnits(PlatformFolder folder, uint64_t* freeUnits, uint64_t* totalUnits,
                         uint64_t* unitBytes)
 {
-    char path[kPathBufferSize];
-    if (copyPath(path, targetText) != 0)
-        return -1;
     struct statvfs vfs;
-    while (statvfs(path[0] ? path : ".", &vfs) != 0) {
-        if ((errno != ENOENT && errno != ENOTDIR) || !cutLastComponent(path))
-            return -1;
-    }
+    if (fstatvfs(folderFd(folder), &vfs) != 0)
+        return -1;
     *freeUnits = (uint64_t)vfs.f_bavail;
     *totalUnits = (uint64_t)vfs.f_blocks;
-    if (unitBytes)
-        *unitBytes = (uint64_t)vfs.f_frsize;
+    *unitBytes = (uint64_t)vfs.f_frsize;
     return 0;
+}
+
+int platformEntryKind(PlatformFolder folder, const char* name)
+{
+    struct stat st;
+    if (fstatat(folderFd(folder), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return kPathMissing;
+    if (S_ISDIR(st.st_mode))
+        return kPathDirectory;
+    return S_ISREG(st.st_mode) ? kPathRegular : kPathOther;
+}
+
+// The listing gets a descriptor of its own ("." opened anew), which
+// closedir closes; the held one stays the fill's.
+PlatformDir* platformListFolder(PlatformFolder folder)
+{
+    int fd = openat(folderFd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return nullptr;
+    }
+    return new PlatformDir{dir, DT_UNKNOWN, false};
 }
 
 // The type is asked of the open file, not of the name: a name may have been
@@ -142,9 +183,10 @@ int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
     return 0;
 }
 
-int platformCreateNew(const char* path, PlatformFile* file)
+// O_EXCL already refuses a link of that name; O_NOFOLLOW says so twice.
+int platformCreateIn(PlatformFolder folder, const char* name, PlatformFile* file)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = openat(folderFd(folder), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     file->handle = fd;
     return fd < 0 ? -1 : 0;
 }
@@ -239,23 +281,20 @@ int platformFlushForRename(PlatformFile)
 // syncfs puts the data of every file of the volume on the medium (on FUSE
 // file systems it may do nothing), and the fsync of the folder, which FUSE
 // passes on, its entries.
-int platformFlushVolume(const char* dir)
+int platformFlushVolumeOf(PlatformFolder folder)
 {
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
 #ifdef __linux__
-    int result = syncfs(fd);
+    if (syncfs(folderFd(folder)) != 0)
+        return -1;
 #else
     sync();
-    int result = 0;
 #endif
-    if (result == 0)
-        result = fsync(fd);
-    int err = errno;
-    close(fd);
-    errno = err;
-    return result == 0 ? 0 : -1;
+    return platformFlushFolder(folder);
+}
+
+int platformFlushFolder(PlatformFolder folder)
+{
+    return fsync(folderFd(folder)) == 0 ? 0 : -1;
 }
 
 int platformClose(PlatformFile file)
@@ -263,51 +302,14 @@ int platformClose(PlatformFile file)
     return close((int)file.handle) == 0 ? 0 : -1;
 }
 
-int platformRemove(const char* path)
+int platformReplaceIn(PlatformFolder folder, const char* from, const char* to)
 {
-    return unlink(path) == 0 ? 0 : -1;
+    return renameat(folderFd(folder), from, folderFd(folder), to) == 0 ? 0 : -1;
 }
 
-int platformFlushDirectory(const char* path)
+int platformRemoveIn(PlatformFolder folder, const char* name)
 {
-    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    int result = fsync(fd);
-    int err = errno;
-    close(fd);
-    errno = err;
-    return result == 0 ? 0 : -1;
-}
-
-int platformReplaceFile(const char* from, const char* to)
-{
-    return rename(from, to) == 0 ? 0 : -1;
-}
-
-int platformFreeBytes(const char* dir, uint64_t* bytes)
-{
-    struct statvfs vfs;
-    if (statvfs(dir, &vfs) != 0)
-        return -1;
-    *bytes = (uint64_t)vfs.f_bavail * (uint64_t)vfs.f_frsize;
-    return 0;
-}
-
-// O_DIRECTORY: a FIFO in the folder's place fails at once instead of blocking.
-int platformFolderOpens(const char* path)
-{
-    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    close(fd);
-    return 0;
-}
-
-int platformIsPlainFile(const char* path)
-{
-    struct stat st;
-    return lstat(path, &st) == 0 && S_ISREG(st.st_mode);
+    return unlinkat(folderFd(folder), name, 0) == 0 ? 0 : -1;
 }
 
 FileFault platformFileFault(int err)

@@ -116,6 +116,21 @@ static int pathKind(const char* path)
     return kPathOther;
 }
 
+// The identity of an open file or folder. A file system that gives no
+// index would make everything the same: known stays 0 there.
+static void idOfHandle(HANDLE handle, FileId* id)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    id->volume = 0;
+    id->index = 0;
+    id->known = 0;
+    if (!GetFileInformationByHandle(handle, &info))
+        return;
+    id->volume = info.dwVolumeSerialNumber;
+    id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+    id->known = id->index != 0;
+}
+
 // _stati64 gives inode 0 and one device per drive, so every file would be the
 // same; volume serial and file index tell them apart. A path that exists but
 // can't be opened still returns 0 (known 0): "is that name taken" holds.
@@ -133,13 +148,7 @@ int platformFileId(const char* path, FileId* id)
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return GetFileAttributesW(wide) == INVALID_FILE_ATTRIBUTES ? -1 : 0;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(handle, &info)) {
-        id->volume = info.dwVolumeSerialNumber;
-        id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
-        // A file system that gives no index would again make everything the same.
-        id->known = id->index != 0;
-    }
+    idOfHandle(handle, id);
     CloseHandle(handle);
     return 0;
 }
@@ -157,6 +166,24 @@ struct PlatformDir {
     char path[kPathBufferSize];  // the listed folder, for the entries' status
 };
 
+// Starts the search of pattern for dir. A drive root holds no "." or "..":
+// when empty, the search finds nothing at all, which is an empty listing
+// and not a failure, where folder is a folder. Null when it can't be listed.
+static PlatformDir* startListing(PlatformDir* dir, const wchar_t* pattern, const wchar_t* folder)
+{
+    dir->find = FindFirstFileW(pattern, &dir->data);
+    dir->pending = dir->find != INVALID_HANDLE_VALUE;
+    if (dir->pending)
+        return dir;
+    DWORD error = GetLastError();
+    DWORD attributes = GetFileAttributesW(folder);
+    if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return dir;
+    delete dir;
+    return nullptr;
+}
+
 // The pattern is the text the scan joins names to plus "/*": "T:" lists the
 // root of T, matching the "T:/name" paths formed from it (a bare "T:*" would
 // list the current directory of drive T instead). A text that leaves no room
@@ -172,19 +199,7 @@ PlatformDir* platformOpenDir(const char* path)
     if (!dir)
         return nullptr;
     copyPath(dir->path, path);
-    dir->find = FindFirstFileW(widePattern, &dir->data);
-    dir->pending = dir->find != INVALID_HANDLE_VALUE;
-    if (dir->pending)
-        return dir;
-    // A drive root holds no "." or "..": when empty, the search finds nothing
-    // at all, which is an empty listing and not a failure.
-    DWORD error = GetLastError();
-    DWORD attributes = GetFileAttributesW(widePath);
-    if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES
-        && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return dir;
-    delete dir;
-    return nullptr;
+    return startListing(dir, widePattern, widePath);
 }
 
 // A name whose UTF-8 form does not fit a path buffer is passed by: no path
@@ -223,76 +238,186 @@ int platformCloseDir(PlatformDir* dir)
     return closed ? 0 : -1;
 }
 
-// Room for a full path of up to 259 units, a trailing '\' and the zero.
-enum { kWideFullSize = kPathBufferSize + 1 };
+// A held folder: its handle, opened without FILE_SHARE_DELETE, so that
+// nobody renames, moves or removes the folder while the fill holds it, and
+// its final path (links and junctions resolved, in "\\?\" form), from which
+// every name in it is formed: while the handle is held that path leads to
+// the held folder and nowhere else.
+enum { kWideFolderSize = 2 * kPathBufferSize, kWideInSize = kWideFolderSize + kPathBufferSize };
+struct HeldFolder {
+    HANDLE handle;
+    wchar_t path[kWideFolderSize];  // ends in '\' only at a root ("\\?\T:\")
+};
 
-// The absolute form of the target text, with '\' throughout and at its end:
-// "T:Ziel" is taken in T's current folder, "\\?\" forms lose their prefix.
-// Returns 0, or -1.
-static int fullTargetPath(const char* targetText, wchar_t* full)
+static HeldFolder* heldFolder(PlatformFolder folder)
+{
+    return reinterpret_cast<HeldFolder*>(folder.handle);
+}
+
+// Opens the folder wide names and takes its final path. Returns 0, or -1
+// with errno (ENOTDIR for a file).
+static int openFolderW(const wchar_t* wide, PlatformFolder* folder)
+{
+    HANDLE handle = CreateFileW(wide, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    int err = !GetFileInformationByHandle(handle, &info)              ? errnoFromWin32(GetLastError())
+        : !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)          ? ENOTDIR
+                                                                      : 0;
+    HeldFolder* held = err == 0 ? new (std::nothrow) HeldFolder : nullptr;
+    if (err == 0 && !held)
+        err = ENOMEM;
+    if (err == 0) {
+        DWORD length = GetFinalPathNameByHandleW(handle, held->path, kWideFolderSize,
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            err = errnoFromWin32(GetLastError());
+        else if (length >= kWideFolderSize)
+            err = ENAMETOOLONG;
+    }
+    if (err != 0) {
+        delete held;
+        CloseHandle(handle);
+        errno = err;
+        return -1;
+    }
+    held->handle = handle;
+    folder->handle = (intptr_t)held;
+    return 0;
+}
+
+// '/' is a separator to Windows everywhere but in the "\\?\" form, where it
+// would be part of a name: "//?/T:/Ziel" is taken as "\\?\T:\Ziel".
+int platformOpenFolder(const char* path, PlatformFolder* folder)
 {
     WidePath wide;
-    if (targetText[0] == '\0' || widen(targetText, wide) != 0)
+    if (widen(path, wide) != 0)
         return -1;
     for (wchar_t* c = wide; *c; ++c)
         if (*c == L'/')
             *c = L'\\';
-    const wchar_t* plain = wide;
-    if (wcsncmp(wide, L"\\\\?\\UNC\\", 8) == 0) {
-        wide[6] = L'\\';  // "\\?\UNC\server" becomes "\\server"
-        plain = wide + 6;
-    } else if (wcsncmp(wide, L"\\\\?\\", 4) == 0) {
-        plain = wide + 4;
+    return openFolderW(wide, folder);
+}
+
+// The length of the root of a final path, its '\' included: "\\?\T:\" or
+// "\\?\UNC\server\share\" (a share's own root has no '\' after it: then the
+// whole path and one more); 0 for a form it does not know.
+static size_t finalRootLength(const wchar_t* path)
+{
+    if (wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
+        const wchar_t* server = wcschr(path + 8, L'\\');
+        const wchar_t* share = server ? wcschr(server + 1, L'\\') : nullptr;
+        return share ? (size_t)(share - path) + 1 : wcslen(path) + 1;
     }
-    DWORD length = GetFullPathNameW(plain, kWideFullSize - 1, full, nullptr);
-    if (length == 0 || length >= kWideFullSize - 1)
-        return -1;
-    if (full[length - 1] != L'\\')
-        wcscpy(full + length, L"\\");
+    if (wcsncmp(path, L"\\\\?\\", 4) == 0 && path[4] && path[5] == L':' && path[6] == L'\\')
+        return 7;
     return 0;
 }
 
-// The length of the root of a full path: "T:\" or "\\server\share\";
-// 0 when it has none.
-static size_t rootLength(const wchar_t* full)
+// The final path has no links left in it: its parent is the path without
+// its last part.
+int platformOpenParent(PlatformFolder folder, PlatformFolder* parent)
 {
-    if (full[0] && full[1] == L':' && full[2] == L'\\')
-        return 3;
-    if (full[0] != L'\\' || full[1] != L'\\' || full[2] == L'\\')
-        return 0;
-    const wchar_t* server = wcschr(full + 2, L'\\');
-    const wchar_t* share = server ? wcschr(server + 1, L'\\') : nullptr;
-    return share && share > server + 1 ? (size_t)(share - full) + 1 : 0;
+    wchar_t path[kWideFolderSize];
+    wcscpy(path, heldFolder(folder)->path);
+    size_t root = finalRootLength(path);
+    if (root == 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (wcslen(path) > root) {
+        wchar_t* slash = wcsrchr(path, L'\\');
+        slash[(size_t)(slash - path) + 1 == root ? 1 : 0] = L'\0';
+    }
+    return openFolderW(path, parent);
 }
 
-// The volume that holds the target folder, or the nearest existing parent of
-// it, in bytes: free to this user, and in all. A text that leads to no
-// existing folder (an unmapped drive, an unknown server) can't be measured.
-int platformVolumeUnits(const char* targetText, uint64_t* freeUnits, uint64_t* totalUnits,
+int platformCloseFolder(PlatformFolder folder)
+{
+    HeldFolder* held = heldFolder(folder);
+    BOOL closed = CloseHandle(held->handle);
+    if (!closed)
+        setErrnoFromLastError();
+    delete held;
+    return closed ? 0 : -1;
+}
+
+int platformFolderId(PlatformFolder folder, FileId* id)
+{
+    idOfHandle(heldFolder(folder)->handle, id);
+    return id->known ? 0 : -1;
+}
+
+// The folder's path and a name in it: "\\?\T:\Ziel\name". Returns 0, or -1
+// with errno.
+static int pathIn(PlatformFolder folder, const char* name, wchar_t* full)
+{
+    WidePath wideName;
+    if (widen(name, wideName) != 0)
+        return -1;
+    const wchar_t* path = heldFolder(folder)->path;
+    size_t length = wcslen(path);
+    const wchar_t* separator = length > 0 && path[length - 1] == L'\\' ? L"" : L"\\";
+    if (length + 1 + wcslen(wideName) >= kWideInSize) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    wcscpy(full, path);
+    wcscat(full, separator);
+    wcscat(full, wideName);
+    return 0;
+}
+
+// GetDiskFreeSpaceEx wants a folder with its trailing '\'; it measures the
+// volume mounted there, and what this user may still write (quotas count).
+int platformFolderUnits(PlatformFolder folder, uint64_t* freeUnits, uint64_t* totalUnits,
                         uint64_t* unitBytes)
 {
-    wchar_t full[kWideFullSize];
-    if (fullTargetPath(targetText, full) != 0)
+    wchar_t path[kWideInSize];
+    if (pathIn(folder, "", path) != 0)
         return -1;
-    size_t root = rootLength(full);
-    if (root == 0)
+    ULARGE_INTEGER available, total;
+    if (!GetDiskFreeSpaceExW(path, &available, &total, nullptr)) {
+        setErrnoFromLastError();
         return -1;
-    for (;;) {
-        ULARGE_INTEGER available, total;
-        if (GetDiskFreeSpaceExW(full, &available, &total, nullptr)) {
-            *freeUnits = available.QuadPart;
-            *totalUnits = total.QuadPart;
-            if (unitBytes)
-                *unitBytes = 1;
-            return 0;
-        }
-        size_t length = wcslen(full);
-        if (length <= root)
-            return -1;
-        // "T:\Ziel\Neu\" becomes "T:\Ziel\".
-        full[length - 1] = L'\0';
-        wcsrchr(full, L'\\')[1] = L'\0';
     }
+    *freeUnits = available.QuadPart;
+    *totalUnits = total.QuadPart;
+    *unitBytes = 1;
+    return 0;
+}
+
+// A reparse point is a link or a junction, not a file or folder of its own.
+int platformEntryKind(PlatformFolder folder, const char* name)
+{
+    wchar_t path[kWideInSize];
+    if (pathIn(folder, name, path) != 0)
+        return kPathMissing;
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return kPathMissing;
+    if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+        return kPathOther;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? kPathDirectory : kPathRegular;
+}
+
+// The listing's own path, for the status of its entries, is the final path
+// in UTF-8 where it fits a path buffer.
+PlatformDir* platformListFolder(PlatformFolder folder)
+{
+    wchar_t pattern[kWideInSize];
+    if (pathIn(folder, "*", pattern) != 0)
+        return nullptr;
+    PlatformDir* dir = new (std::nothrow) PlatformDir;
+    if (!dir)
+        return nullptr;
+    narrow(heldFolder(folder)->path, dir->path);
+    return startListing(dir, pattern, heldFolder(folder)->path);
 }
 
 // Every step of a copy goes through Win32 itself, so that its errors are
@@ -343,16 +468,16 @@ static const char* baseName(const char* path)
     return base;
 }
 
-// CREATE_NEW is the exclusive create. A dot-name, hidden by convention on
-// Linux, gets the hidden attribute: a temporary file that can't be removed
-// stays out of sight.
-int platformCreateNew(const char* path, PlatformFile* file)
+// CREATE_NEW is the exclusive create; a link of that name makes it fail
+// too. A dot-name, hidden by convention on Linux, gets the hidden attribute:
+// a temporary file that can't be removed stays out of sight.
+int platformCreateIn(PlatformFolder folder, const char* name, PlatformFile* file)
 {
-    WidePath wide;
+    wchar_t wide[kWideInSize];
     file->handle = (intptr_t)INVALID_HANDLE_VALUE;
-    if (widen(path, wide) != 0)
+    if (pathIn(folder, name, wide) != 0)
         return -1;
-    DWORD attributes = baseName(path)[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
+    DWORD attributes = name[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
     return fromHandle(CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   CREATE_NEW, attributes, nullptr),
                       file);
@@ -419,7 +544,7 @@ int platformFlushForRename(PlatformFile file)
     return platformFlushToMedium(file);
 }
 
-int platformFlushVolume(const char*)
+int platformFlushVolumeOf(PlatformFolder)
 {
     return 0;
 }
@@ -454,10 +579,10 @@ static BOOL deleteRetrying(const wchar_t* path)
     }
 }
 
-int platformRemove(const char* path)
+int platformRemoveIn(PlatformFolder folder, const char* name)
 {
-    WidePath wide;
-    if (widen(path, wide) != 0)
+    wchar_t wide[kWideInSize];
+    if (pathIn(folder, name, wide) != 0)
         return -1;
     if (deleteRetrying(wide))
         return 0;
@@ -468,7 +593,7 @@ int platformRemove(const char* path)
 // A rename within one volume is not made durable by MOVEFILE_WRITE_THROUGH
 // (that waits only for a copy across volumes), and Windows has no flush of a
 // folder: the file was flushed before its rename, and that is what can be done.
-int platformFlushDirectory(const char*)
+int platformFlushFolder(PlatformFolder)
 {
     return 0;
 }
@@ -529,10 +654,10 @@ static void showUnderRealName(const char* to, const wchar_t* wideTo)
 }
 
 // rename() does not replace an existing file on Windows; MoveFileEx does.
-int platformReplaceFile(const char* from, const char* to)
+int platformReplaceIn(PlatformFolder folder, const char* from, const char* to)
 {
-    WidePath wideFrom, wideTo;
-    if (widen(from, wideFrom) != 0 || widen(to, wideTo) != 0)
+    wchar_t wideFrom[kWideInSize], wideTo[kWideInSize];
+    if (pathIn(folder, from, wideFrom) != 0 || pathIn(folder, to, wideTo) != 0)
         return -1;
     if (moveRetrying(wideFrom, wideTo)
         || (GetLastError() == ERROR_ACCESS_DENIED && replaceReadOnly(wideFrom, wideTo))) {
@@ -541,45 +666,6 @@ int platformReplaceFile(const char* from, const char* to)
     }
     setErrnoFromLastError();
     return -1;
-}
-
-// The free bytes for this user, quotas counted, of the volume holding dir.
-int platformFreeBytes(const char* dir, uint64_t* bytes)
-{
-    WidePath wide;
-    ULARGE_INTEGER available, total, free;
-    if (widen(dir, wide) != 0 || !GetDiskFreeSpaceExW(wide, &available, &total, &free))
-        return -1;
-    *bytes = available.QuadPart;
-    return 0;
-}
-
-int platformFolderOpens(const char* path)
-{
-    WidePath wide;
-    if (widen(path, wide) != 0)
-        return -1;
-    DWORD attributes = GetFileAttributesW(wide);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        setErrnoFromLastError();
-        return -1;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        errno = ENOTDIR;
-        return -1;
-    }
-    return 0;
-}
-
-// A reparse point is a link or a junction, not a file of its own.
-int platformIsPlainFile(const char* path)
-{
-    WidePath wide;
-    if (widen(path, wide) != 0)
-        return 0;
-    DWORD attributes = GetFileAttributesW(wide);
-    return attributes != INVALID_FILE_ATTRIBUTES
-        && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
 // Without this, a card reader without a card or a stick pulled in the middle

@@ -1,7 +1,7 @@
 // test_copy_faults.cpp: the safe copy on real small file systems: a medium
 // that runs full, the free-space limit, missing and read-only targets, names
 // the target refuses, vanished sources and copies onto the source itself.
-#include "copy_one_file.h"
+#include "held_fill.h"
 #include "fill_model.h"
 #include "window_fixture.h"
 #include "free_percent.h"
@@ -40,12 +40,13 @@ CopyResult copyFile(const std::string& source, const std::string& dest,
                        buffer, sizeof buffer, err);
 }
 
-// The reason as the window puts it into the status.
-// A folder nothing can be created in, and the errno it gives.
+// A folder nothing can be created in, the errno it gives, and how a run
+// that is given it ends.
 struct UnwritableTarget {
     const char* name;
     std::string dir;
     int err;
+    const char* status;  // the status before " DIR (REASON)"
 };
 
 // The targets of that kind, for the copy and for the fill: tmp/ro must be a
@@ -53,9 +54,9 @@ struct UnwritableTarget {
 std::vector<UnwritableTarget> unwritableTargets(const TempDir& tmp)
 {
     return {
-        {"target directory missing", tmp / "gone/dst", ENOENT},
-        {"read-only medium", tmp / "ro", EROFS},
-        {"target is a file", tmp / "src/a.mp3", ENOTDIR},
+        {"target directory missing", tmp / "gone/dst", ENOENT, "Fehler: Zielmedium nicht erreichbar:"},
+        {"read-only medium", tmp / "ro", EROFS, "Fehler: Zieldatei nicht anlegbar:"},
+        {"target is a file", tmp / "src/a.mp3", ENOTDIR, "Fehler: Zielmedium nicht erreichbar:"},
     };
 }
 
@@ -180,7 +181,7 @@ TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
     const std::string oldContent = patternContent(100 * 1024, 2);
     writeFile(tmp / "stick/song.mp3", oldContent);
     writeFile(tmp / "stick/other.mp3", patternContent(400 * 1024, 3));
-    int freeBefore = freePercent((tmp / "stick").c_str());
+    int freeBefore = volumePercent(tmp / "stick");
 
     // The old file's room comes free only once the whole copy has replaced it.
     int err = 0;
@@ -188,7 +189,7 @@ TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
     EXPECT_EQ(ENOSPC, err);
     EXPECT_EQ(oldContent, readFile(tmp / "stick/song.mp3"));
     EXPECT_EQ((std::vector<std::string>{"other.mp3", "song.mp3"}), listDir(tmp / "stick"));
-    EXPECT_EQ(freeBefore, freePercent((tmp / "stick").c_str())) << "nothing may have been written";
+    EXPECT_EQ(freeBefore, volumePercent(tmp / "stick")) << "nothing may have been written";
 }
 
 // Each pass measures anew; the first pass measured below the minimum drains,
@@ -284,9 +285,10 @@ TEST_F(FillErrors, SourceFileGoneIsPassedOverSourceFolderGoneEndsTheFill)
     }
 }
 
-// A target that can't take a file ends the fill at the first copy, naming
-// the destination, and leaves everything on the list.
-TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
+// A target that can't take a file ends the run when it is taken, before
+// the scan: the error names the target folder, no file that never was
+// there, and nothing is listed or copied.
+TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheRunBeforeTheScan)
 {
     TempDir tmp;
     makeSources(tmp / "src", 3, 1000);
@@ -295,14 +297,12 @@ TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheFill)
     TmpfsMount readOnly(tmp / "ro", 256, true);
     SKIP_UNLESS_MOUNTED(readOnly.failure());
     for (const UnwritableTarget& c : unwritableTargets(tmp)) {
+        SCOPED_TRACE(c.name);
         RunRecord run = runThroughWindow({{tmp / "src"}, c.dir, false, "0"});
-        ASSERT_FALSE(run.passes.empty()) << c.name;
-        std::string dest = run.passes[0].target;
-        EXPECT_EQ(c.dir + dest.substr(dest.rfind('/')), dest) << c.name;
-        EXPECT_EQ("Fehler: Zieldatei nicht anlegbar: " + dest + " (" + errorText(c.err) + ")", run.status) << c.name;
-        EXPECT_TRUE(run.atRest) << c.name;
-        EXPECT_EQ(3, run.candidatesLeft) << c.name;
-        EXPECT_EQ(1u, run.passes.size()) << c.name << ": the fill must stop at the first copy";
+        EXPECT_EQ(std::string(c.status) + " " + c.dir + " (" + errorText(c.err) + ")", run.status);
+        EXPECT_TRUE(run.atRest);
+        EXPECT_TRUE(run.passes.empty()) << "no pass may run";
+        EXPECT_EQ(0, run.candidatesLeft) << "nothing may have been scanned";
     }
     EXPECT_FALSE(pathExists(tmp / "gone")) << "no directory may be created";
     EXPECT_TRUE(listDir(tmp / "ro").empty());
@@ -365,8 +365,11 @@ TEST_F(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
 }
 
 // A destination that is the source itself (its own folder with numbering
-// off, a hard link, a symbolic link) is never opened for writing.
-TEST_F(SelfCopy, DestinationThatIsTheSourceIsPassedOver)
+// off, a hard link, a symbolic link) is never opened for writing. Where the
+// target lies inside a source each such name is an original and stays; in
+// a target outside every source the rename puts a copy of its own in the
+// name's place, and the source keeps its data and its own name.
+TEST_F(SelfCopy, DestinationThatIsTheSourceIsNeverWritten)
 {
     TempDir tmp;
     const std::string content = patternContent(30000, 7);
@@ -385,15 +388,27 @@ TEST_F(SelfCopy, DestinationThatIsTheSourceIsPassedOver)
     for (const Case& c : cases) {
         std::string dir = c.dest.substr(0, c.dest.rfind('/'));
         int err = 0;
-        EXPECT_EQ(kCopyPassedOver, copyFile(tmp / "src/a.mp3", c.dest, dir, false, &err)) << c.name;
+        EXPECT_EQ(kCopyPassedOver, copyFile(tmp / "src/a.mp3", c.dest, dir, true, &err)) << c.name;
         EXPECT_EQ(content, readFile(tmp / "src/a.mp3")) << c.name;
         EXPECT_TRUE(dotNames(dir).empty()) << c.name;
     }
     struct stat st;
     ASSERT_EQ(0, lstat((tmp / "dst/hard.mp3").c_str(), &st));
-    EXPECT_EQ(2u, st.st_nlink) << "the hard link must not be replaced by a copy";
+    EXPECT_EQ(2u, st.st_nlink) << "beside originals the hard link stays";
     ASSERT_EQ(0, lstat((tmp / "dst/soft.mp3").c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "beside originals the link stays";
+
+    for (const char* name : {"hard.mp3", "soft.mp3"}) {
+        int err = 0;
+        EXPECT_EQ(kCopyDone, copyFile(tmp / "src/a.mp3", tmp / ("dst/" + std::string(name)), tmp / "dst", false, &err)) << name;
+        ASSERT_EQ(0, lstat((tmp / ("dst/" + std::string(name))).c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << name << " is a copy of its own now";
+        EXPECT_EQ(content, readFile(tmp / ("dst/" + std::string(name)))) << name;
+    }
+    ASSERT_EQ(0, lstat((tmp / "src/a.mp3").c_str(), &st));
+    EXPECT_EQ(1u, st.st_nlink) << "the source keeps its own name";
+    EXPECT_EQ(content, readFile(tmp / "src/a.mp3"));
+    EXPECT_TRUE(dotNames(tmp / "dst").empty());
 }
 
 TEST_F(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)

@@ -2,12 +2,15 @@
 // commit makes of each copy, and what is left when it is given up.
 #include "copy_group.h"
 
+#include "platform.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,19 +23,24 @@ int64_t steadyMs()
 
 class Group : public ::testing::Test {
 protected:
-    void SetUp() override { openCopyGroup(&group, 4); }
+    void SetUp() override
+    {
+        ASSERT_EQ(0, platformOpenFolder(dir.path().c_str(), &folder));
+        openCopyGroup(&group, folder, 4);
+    }
     void TearDown() override
     {
         closeCopyGroup(&group);
+        platformCloseFolder(folder);
         g_groupMilliseconds = saved;
     }
-    // A finished temporary file in dir, as the copy leaves it.
+    // A finished temporary file in dir, as the copy leaves it; its name.
     std::string finished(const std::string& name, const std::string& content)
     {
-        std::string path = dir / (".kalvorin-" + name);
-        writeFile(path, content);
-        return path;
+        writeFile(dir / (".kalvorin-" + name), content);
+        return ".kalvorin-" + name;
     }
+    PlatformFolder folder;
     CopyGroup group;
     TempDir dir;
     int saved = g_groupMilliseconds;
@@ -64,7 +72,7 @@ TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
         g_groupMilliseconds = c.intervalMs;
         group.count = 0;
         for (int i = 0; i < c.copies; ++i)
-            addToGroup(&group, (dir / ("t" + std::to_string(i))).c_str(), "");
+            addToGroup(&group, ("t" + std::to_string(i)).c_str(), "");
         group.flushMs = c.flushMs;
         group.firstMs = steadyMs() - c.ageMs;
         EXPECT_EQ(c.due, groupDue(&group));
@@ -77,15 +85,15 @@ TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
 TEST_F(Group, CommitRenamesInOrderAndCountsRefusedNames)
 {
     makeDirs(dir / "im Weg.mp3");
-    addToGroup(&group, finished("a", "erste").c_str(), (dir / "lied.mp3").c_str());
-    addToGroup(&group, finished("b", "zweite").c_str(), (dir / "lied.mp3").c_str());
-    addToGroup(&group, finished("c", "weg").c_str(), (dir / "im Weg.mp3").c_str());
-    addToGroup(&group, finished("d", "neu").c_str(), (dir / "neu.mp3").c_str());
-    ASSERT_TRUE(groupHoldsDest(&group, (dir / "neu.mp3").c_str()));
-    EXPECT_FALSE(groupHoldsDest(&group, (dir / "anders.mp3").c_str()));
+    addToGroup(&group, finished("a", "erste").c_str(), "lied.mp3");
+    addToGroup(&group, finished("b", "zweite").c_str(), "lied.mp3");
+    addToGroup(&group, finished("c", "weg").c_str(), "im Weg.mp3");
+    addToGroup(&group, finished("d", "neu").c_str(), "neu.mp3");
+    ASSERT_TRUE(groupHoldsDest(&group, "neu.mp3"));
+    EXPECT_FALSE(groupHoldsDest(&group, "anders.mp3"));
 
     CommitResult result;
-    commitGroup(&group, dir.path().c_str(), &result);
+    commitGroup(&group, &result);
     EXPECT_EQ(3, result.renamed);
     EXPECT_EQ(1, result.passedOver) << "a folder in the way refuses the name";
     EXPECT_FALSE(result.full);
@@ -97,23 +105,30 @@ TEST_F(Group, CommitRenamesInOrderAndCountsRefusedNames)
         << "no temporary file may be left";
 }
 
-// A folder that can't be flushed fails the commit naming it, and no copy of
-// the group gets a name; a group given up leaves none of its files.
-TEST_F(Group, AFailedFlushNamesNothingAndAGivenUpGroupLeavesNothing)
+// A copy whose own temporary file is gone when its turn comes (the medium
+// lost it, or went) is no name the file system refused: the commit fails
+// there, naming it, and what came after it gets no name and leaves no file.
+// A group given up leaves none of its files either.
+TEST_F(Group, AMissingTemporaryFileFailsTheCommitAndAGivenUpGroupLeavesNothing)
 {
-    addToGroup(&group, finished("a", "x").c_str(), (dir / "a.mp3").c_str());
+    addToGroup(&group, finished("a", "x").c_str(), "a.mp3");
+    addToGroup(&group, finished("b", "y").c_str(), "b.mp3");
+    addToGroup(&group, finished("c", "z").c_str(), "c.mp3");
+    ASSERT_EQ(0, unlink((dir / ".kalvorin-b").c_str()));
     CommitResult result;
-    std::string gone = dir / "fehlt";
-    commitGroup(&group, gone.c_str(), &result);
-    EXPECT_TRUE(result.failed);
-    EXPECT_EQ(gone, result.path);
-    EXPECT_EQ(0, result.renamed);
-    EXPECT_TRUE(listDir(dir.path()).empty());
+    commitGroup(&group, &result);
+    EXPECT_TRUE(result.failed) << "a missing temporary file is not the name's fault";
+    EXPECT_STREQ("b.mp3", result.name);
+    EXPECT_EQ(ENOENT, result.err);
+    EXPECT_EQ(1, result.renamed);
+    EXPECT_EQ(0, result.passedOver);
+    EXPECT_EQ(0, group.count);
+    EXPECT_EQ(std::vector<std::string>{"a.mp3"}, listDir(dir.path()));
 
-    addToGroup(&group, finished("b", "y").c_str(), (dir / "b.mp3").c_str());
+    addToGroup(&group, finished("d", "w").c_str(), "d.mp3");
     closeCopyGroup(&group);
-    EXPECT_TRUE(listDir(dir.path()).empty());
-    openCopyGroup(&group, 4);
+    EXPECT_EQ(std::vector<std::string>{"a.mp3"}, listDir(dir.path()));
+    openCopyGroup(&group, folder, 4);
 }
 
 } // namespace

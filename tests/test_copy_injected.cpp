@@ -2,7 +2,7 @@
 // flush, close or read that fails, a create or rename refused), made by the
 // preloaded fault shim, and what the copy and the fill make of each.
 #include "copy_group.h"
-#include "copy_one_file.h"
+#include "held_fill.h"
 #include "window_fixture.h"
 #include "fill_model.h"
 #include "german_reason.h"
@@ -114,8 +114,6 @@ TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
         {"write finds the medium full", {"write", ENOSPC, 100000, temp}, kCopyTargetFull},
         {"write exceeds the quota", {"write", EDQUOT, 100000, temp}, kCopyTargetFull},
         {"file too large for the file system", {"write", EFBIG, 100000, temp}, kCopyPassedOver},
-        {"flush finds the medium full", {"fsync", ENOSPC, 0, temp}, kCopyTargetFull},
-        {"flush to the medium fails", {"fsync", EIO, 0, temp}, kCopyWriteError},
         {"error only at close", {"close", EIO, 0, temp}, kCopyWriteError},
         {"close finds the medium full", {"close", ENOSPC, 0, temp}, kCopyTargetFull},
         {"read error mid-source", {"read", EIO, 100000, source}, kCopyPassedOver},

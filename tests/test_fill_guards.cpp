@@ -4,6 +4,7 @@
 // files left by a killed run, and a target typed without '/'.
 #include "candidate_list.h"
 #include "fill_target.h"
+#include "held_fill.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "run_control.h"
@@ -101,7 +102,7 @@ TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
     view.numbering = false;
 
     alarm(60);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
     alarm(0);
     close(writer);
     close(reader);
@@ -149,7 +150,7 @@ TEST_F(FillGuard, AFileNobodyMayReadIsPassedOverAndCounted)
         if (access((source / "b.mp3").c_str(), R_OK) == 0)
             _exit(kChildReadsAnyway);
         alarm(60);
-        FillOutcome outcome = fillTarget(view);
+        FillOutcome outcome = fillHeld(view);
         _exit(write(channel[1], &outcome, sizeof outcome) == (ssize_t)sizeof outcome ? kChildFilled : 1);
     }
     close(channel[1]);
@@ -194,7 +195,7 @@ TEST_F(FillGuard, ATargetUnmountedMidFillEndsItAndNothingLandsBehind)
         }
     };
 
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::targetGone, (int)outcome.end);
     EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, endStatus(outcome));
@@ -232,7 +233,7 @@ TEST_F(FillGuard, LeftOverTemporaryFilesGoAndNothingElse)
         view.target = dir;
         view.numbering = false;
 
-        FillOutcome outcome = fillTarget(view);
+        FillOutcome outcome = fillHeld(view);
 
         EXPECT_NE((int)FillEnd::targetGone, (int)outcome.end);
         std::vector<std::string> expected = stays;
@@ -268,7 +269,7 @@ TEST_F(FillGuard, ARelativeTargetIsMeasuredWhereItLies)
     view.target = "stick";
     view.minimum = "50";
 
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
     ASSERT_EQ(0, chdir(old));
 
     EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);

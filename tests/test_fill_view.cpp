@@ -3,6 +3,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "held_fill.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "view_fixture.h"
@@ -43,7 +44,7 @@ TEST_F(EngineFill, ACopyingPassShowsItsPickThenBreathesThenCopies)
     view.onBreathe = [&](int) { copiedBeforeBreath = pathExists(dest); };
     int measured = volumePercent(target.path());
     seedRandom15(1);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     ASSERT_EQ(4u, view.calls.size());
     EXPECT_EQ("range 1", view.calls[0]);
@@ -65,7 +66,7 @@ TEST_F(EngineFill, ADrainedPassShowsWhyAndOpensNothing)
     makeCandidates(2);
     view.minimum = "101";
     seedRandom15(1);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     ASSERT_EQ(7u, view.calls.size());
     for (size_t k : {1u, 4u}) {
@@ -78,7 +79,7 @@ TEST_F(EngineFill, ADrainedPassShowsWhyAndOpensNothing)
 }
 
 // What outcome.path of a case names.
-enum class PathNames { nothing, sourceLine, passZeroDest, target };
+enum class PathNames { nothing, sourceLine, target, targetField };
 
 // How a fill ends, for each way it can end; what was not handled stays listed.
 TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
@@ -120,9 +121,10 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
              };
          },
          FillEnd::finished, 1, 0, PathNames::nothing, 0},
+        // Found when the target is taken, before any pass.
         {"the target folder missing",
          [](EngineFill* t) { t->view.target = t->target / "fehlt"; },
-         FillEnd::cannotCreate, 0, 3, PathNames::passZeroDest, ENOENT},
+         FillEnd::targetUnreachable, 0, 3, PathNames::targetField, ENOENT},
         // Another folder under the target's name, as a stick pulled leaves behind.
         {"the target folder replaced after the start",
          [](EngineFill* t) {
@@ -155,17 +157,15 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
         ASSERT_NO_FATAL_FAILURE(makeCandidates(3));
         c.arrange(this);
         seedRandom15(7);
-        FillOutcome outcome = fillTarget(view);
+        FillOutcome outcome = fillHeld(view);
 
         EXPECT_EQ((int)c.end, (int)outcome.end);
         EXPECT_EQ(c.passedOver, outcome.passedOver);
         EXPECT_EQ(c.left, g_candidateCount);
         EXPECT_EQ(c.err, outcome.err) << strerror(outcome.err);
-        if (c.path == PathNames::passZeroDest) {
-            std::vector<std::string> passes = view.callsStartingWith("pass 0 ");
-            ASSERT_EQ(1u, passes.size());
-            std::string picked = passes[0].substr(7);
-            EXPECT_EQ(view.target + "/0000-" + picked.substr(picked.rfind('/') + 1), outcome.path);
+        if (c.path == PathNames::targetField) {
+            EXPECT_EQ(view.target, outcome.path);
+            EXPECT_TRUE(view.callsStartingWith("pass ").empty()) << "no pass may run";
         }
         if (c.path == PathNames::sourceLine) {
             EXPECT_EQ(source.path(), outcome.path);
@@ -201,7 +201,7 @@ TEST_F(EngineFill, PicksFollowThePlainListForEverySeed)
             ASSERT_EQ(0, appendCandidate(path.c_str()));
         std::vector<std::string> expected = predictPicks(scanned, seed);
         seedRandom15(seed);
-        FillOutcome outcome = fillTarget(view);
+        FillOutcome outcome = fillHeld(view);
 
         EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);
         std::vector<std::string> passes = view.callsStartingWith("pass ");

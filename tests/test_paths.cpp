@@ -7,33 +7,42 @@
 #include <cstring>
 #include <string>
 
+// '\' is a separator on Windows only: on Linux it is part of a name (a
+// folder "AC\DC"). This test runs in both builds.
 TEST(NormalizePath, RewritesSeparatorsAndDropsOneTrailingSlashButKeepsTheRoot)
 {
     struct Case {
         const char* name;
         const char* in;
-        const char* out;
+        const char* onWindows;
+        const char* onLinux;
     } cases[] = {
-        {"backslashes with trailing one", "C:\\Musik\\", "C:/Musik"},
-        {"backslashes inside", "D:\\Musik\\Pop", "D:/Musik/Pop"},
+        {"backslashes with trailing one", "C:\\Musik\\", "C:/Musik", "C:\\Musik\\"},
+        {"backslashes inside", "D:\\Musik\\Pop", "D:/Musik/Pop", "D:\\Musik\\Pop"},
         // The source line "E:" lists the root of E; the gauge reads the field itself.
-        {"drive root", "E:/", "E:"},
-        {"drive root with backslash", "E:\\", "E:"},
+        {"drive root", "E:/", "E:", "E:"},
+        {"drive root with backslash", "E:\\", "E:", "E:\\"},
         // The root stays the root: cut, it would name nothing.
-        {"lone slash", "/", "/"},
-        {"lone backslash", "\\", "/"},
-        {"two slashes: one goes, the root stays", "//", "/"},
-        {"empty", "", ""},
-        {"only one trailing slash goes", "/media/usb//", "/media/usb/"},
-        {"no trailing slash", "/media/usb", "/media/usb"},
-        {"mixed", "D:\\Musik/Pop\\", "D:/Musik/Pop"},
-        {"a folder below the root", "/Musik/", "/Musik"},
+        {"lone slash", "/", "/", "/"},
+        {"lone backslash", "\\", "/", "\\"},
+        {"two slashes: one goes, the root stays", "//", "/", "/"},
+        {"empty", "", "", ""},
+        {"only one trailing slash goes", "/media/usb//", "/media/usb/", "/media/usb/"},
+        {"no trailing slash", "/media/usb", "/media/usb", "/media/usb"},
+        {"mixed", "D:\\Musik/Pop\\", "D:/Musik/Pop", "D:\\Musik/Pop\\"},
+        {"a folder below the root", "/Musik/", "/Musik", "/Musik"},
+        {"a backslash in a Linux name", "/Musik/AC\\DC/", "/Musik/AC/DC", "/Musik/AC\\DC"},
     };
     for (const Case& c : cases) {
         char buf[kPathBufferSize];
         strcpy(buf, c.in);
         normalizePath(buf);
-        EXPECT_STREQ(c.out, buf) << c.name << ": normalizePath(\"" << c.in << "\")";
+#ifdef _WIN32
+        const char* expected = c.onWindows;
+#else
+        const char* expected = c.onLinux;
+#endif
+        EXPECT_STREQ(expected, buf) << c.name << ": normalizePath(\"" << c.in << "\")";
     }
 }
 

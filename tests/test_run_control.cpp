@@ -2,9 +2,12 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "path_buffer.h"
 #include "filler_ui.h"
 #include "run_control.h"
 #include "scan_source.h"
+#include "small_mount.h"
+#include "source_target.h"
 #include "test_files.h"
 #include "window_fixture.h"
 #include "window_view.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -36,33 +40,44 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A click on the start button of the shown window, sent through the X server
-// as a real click's two events and waited for: once this returns they wait in
-// the program's event queue, to be handled at the next service call.
-void queueClickOnStart()
+// One event of the mouse's first button over a button of the shown window
+// (ButtonPress, ButtonRelease, or MotionNotify with the button held), sent
+// through the X server as a real one would be and waited for: once this
+// returns it waits in the program's event queue, to be handled at the next
+// service call.
+void queueButtonEvent(const Fl_Widget* button, int type)
 {
     Window xid = fl_xid(g_ui->window);
     ASSERT_NE(0u, xid) << "the window must be shown";
-    const Fl_Button* button = g_ui->startButton;
     const int x = button->x() + button->w() / 2, y = button->y() + button->h() / 2;
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent event = {};
-        event.xbutton.type = type;
-        event.xbutton.display = fl_display;
-        event.xbutton.window = xid;
-        event.xbutton.root = RootWindow(fl_display, fl_screen);
-        event.xbutton.time = CurrentTime;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.x_root = g_ui->window->x() + x;
-        event.xbutton.y_root = g_ui->window->y() + y;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
-        XSendEvent(fl_display, xid, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                   &event);
-    }
+    XEvent event = {};
+    event.xbutton.type = type;
+    event.xbutton.display = fl_display;
+    event.xbutton.window = xid;
+    event.xbutton.root = RootWindow(fl_display, fl_screen);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.x_root = g_ui->window->x() + x;
+    event.xbutton.y_root = g_ui->window->y() + y;
+    event.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    long mask = type == ButtonPress ? ButtonPressMask : type == ButtonRelease ? ButtonReleaseMask : Button1MotionMask;
+    XSendEvent(fl_display, xid, False, mask, &event);
     XSync(fl_display, False);
+}
+
+// A whole click: the button down and up again.
+void queueClickOn(const Fl_Widget* button)
+{
+    queueButtonEvent(button, ButtonPress);
+    queueButtonEvent(button, ButtonRelease);
+}
+
+void queueClickOnStart()
+{
+    queueClickOn(g_ui->startButton);
 }
 
 // What the window manager sends when the window's close box is clicked.
@@ -80,6 +95,14 @@ void queueCloseBox()
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(fl_display, xid, False, NoEventMask, &event);
     XSync(fl_display, False);
+}
+
+// Lets the main loop handle what comes for about seconds, timeouts included.
+void handleEventsFor(double seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until)
+        Fl::wait(0.01);
 }
 
 // The run's checks that showed the scan beginning: one per run started.
@@ -403,39 +426,98 @@ TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)
     expectAtRest("Fertig!");
 }
 
-TEST_F(RunTest, TargetEditedDuringTheFillMovesTheGaugeButNotTheCopies)
+// The directory chooser of "...", counting how often it was opened.
+int g_chooserOpened = 0;
+
+char* countingChooser(const char*, const char*, int)
+{
+    ++g_chooserOpened;
+    return nullptr;
+}
+
+// The copies go where the run began: the target field and "..." rest
+// during a run, and look so; a click on "..." opens nothing; and a field
+// changed all the same (a program may set it) moves neither the gauge nor
+// the copies. It is set to a full stick with the minimum at 20: a gauge
+// that read the field would drain from there on.
+TEST_F(RunTest, TheTargetFieldRestsDuringARunAndTheGaugeMeasuresTheFillsFolder)
 {
     makeSources(4);
+    TmpfsMount stick(target / "stick", 1024);
+    SKIP_UNLESS_MOUNTED(stick.failure());
     TempDir elsewhere;
-    struct Case {
-        const char* name;
-        std::string newText;
-        const char* minimum;
-        size_t copies;
-    } cases[] = {
-        {"another directory", elsewhere.path(), "0", 4},
-        // A volume without blocks measures 0: from the next pass on the target counts as full.
-        {"a text the gauge cannot measure", "/proc/kein-Pfad", "1", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        removeTree(target.path());
-        makeDirs(target.path());
-        g_ui->targetInput->value(target.path().c_str());
-        g_ui->minFreeInput->value(c.minimum);
-        rec.seen.clear();
-        rec.action = [&c](size_t call) {
-            if (call == 1)
-                g_ui->targetInput->value(c.newText.c_str());
-        };
-        pressStart();
-        ASSERT_EQ(5u, rec.seen.size());
-        expectCopiesOf(target, 1, c.copies);
-        for (size_t k = c.copies; k < 4; ++k)
-            EXPECT_EQ("Zielmedium voll.", rec.seen[k + 1].status) << "pass " << k;
-        EXPECT_TRUE(listDir(elsewhere.path()).empty()) << "copies go where the fill began";
-        expectAtRest("Fertig!");
+    TmpfsMount full(elsewhere / "voll", 64);
+    SKIP_UNLESS_MOUNTED(full.failure());
+    if (FILE* filler = fopen((elsewhere / "voll/alles.bin").c_str(), "wb")) {
+        std::string block(4096, 'v');
+        while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
+        }
+        fclose(filler);
     }
+    ASSERT_EQ(0, volumePercent(elsewhere / "voll")) << "the other stick must be full";
+    g_ui->targetInput->value((target / "stick").c_str());
+    g_ui->minFreeInput->value("20");
+    g_dirChooser = countingChooser;
+    g_chooserOpened = 0;
+    std::string fullText = elsewhere / "voll";
+    size_t activeSeen = 0;
+    rec.action = [&](size_t call) {
+        activeSeen += g_ui->targetInput->active() + g_ui->chooseTargetButton->active();
+        if (call == 1) {
+            g_ui->targetInput->value(fullText.c_str());
+            queueClickOn(g_ui->chooseTargetButton);
+        }
+    };
+    pressStart();
+
+    ASSERT_EQ(5u, rec.seen.size());
+    EXPECT_EQ(0u, activeSeen) << "the field or \"...\" looked usable during the run";
+    EXPECT_EQ(0, g_chooserOpened) << "a click on \"...\" during the run opened the chooser";
+    for (size_t c = 1; c < rec.seen.size(); ++c)
+        EXPECT_TRUE(isCopyingStatus(rec.seen[c].status)) << "call " << c << ": " << rec.seen[c].status;
+    EXPECT_EQ(4u, listDir(target / "stick").size()) << "copies go where the fill began";
+    EXPECT_EQ(std::vector<std::string>{"alles.bin"}, listDir(elsewhere / "voll"));
+    expectAtRest("Fertig!");
+    EXPECT_TRUE(g_ui->targetInput->active() && g_ui->chooseTargetButton->active())
+        << "at rest the target can be chosen again";
+    queueClickOn(g_ui->chooseTargetButton);
+    Fl::wait(0.02);
+    EXPECT_EQ(1, g_chooserOpened) << "the same click at rest opens the chooser";
+}
+
+// The chooser of "zufügen", handing out one folder.
+std::string g_chosenSource;
+
+char* choosingChooser(const char*, const char*, int)
+{
+    static char chosen[kPathBufferSize];
+    copyPath(chosen, g_chosenSource.c_str());
+    return chosen;
+}
+
+// On Linux a backslash is a letter of a name: a folder "AC\DC" added with
+// "zufügen" is that folder, and a target "Ziel\Stick" that one, not
+// "AC/DC" or "Ziel/Stick".
+TEST_F(RunTest, AFolderWithABackslashInItsNameWorksAsSourceAndTarget)
+{
+    writeFile(source / "AC\\DC/Highway.mp3", "highway");
+    writeFile(source / "AC\\DC/Live/Thunder.mp3", "thunder");
+    makeDirs(source / "AC/DC");
+    makeDirs(target / "Ziel\\Stick");
+    makeDirs(target / "Ziel/Stick");
+    g_chosenSource = source / "AC\\DC/";
+    g_dirChooser = choosingChooser;
+    g_ui->addSourceButton->do_callback();
+    ASSERT_EQ(1, g_ui->sourceBrowser->size());
+    EXPECT_EQ(source / "AC\\DC", g_ui->sourceBrowser->text(1));
+    g_ui->targetInput->value((target / "Ziel\\Stick").c_str());
+    g_ui->numberCheck->value(0);
+    pressStart();
+
+    expectAtRest("Fertig!");
+    EXPECT_EQ((std::vector<std::string>{"Highway.mp3", "Thunder.mp3"}), listDir(target / "Ziel\\Stick"));
+    EXPECT_EQ("thunder", readFile(target / "Ziel\\Stick/Thunder.mp3"));
+    EXPECT_TRUE(listDir(target / "Ziel/Stick").empty());
 }
 
 // The window's close box during a run aborts the run: the pass that saw it
@@ -513,7 +595,8 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
     EXPECT_EQ(1u, runsStarted(rec.seen)) << "the queued press started another run";
     expectCopiesOf(target, 1, 2);
     expectAtRest("Fertig!");
-    EXPECT_TRUE(g_ui->startButton->active()) << "the button takes presses again";
+    handleEventsFor(kStartRestSeconds + 0.2);
+    EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
 
     // The same click queued at rest does start a run: it was a press that
     // counts, and it was dropped only because it came while the run ended.
@@ -524,6 +607,73 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
     EXPECT_EQ(2u, runsStarted(rec.seen)) << "a click at rest must start a run";
     EXPECT_EQ(4u, listDir(second.path()).size());
     expectAtRest("Fertig!");
+}
+
+// A press that crosses the end of a run: the button goes down while the run
+// ends (or in its last pass, or in the half second after it) and comes up
+// after it. None of them starts a run; a click once the rest is over does.
+class PressAtTheEnd : public WindowFillView {
+public:
+    using WindowFillView::WindowFillView;
+    bool pressAtEnd = false;
+    void showRunEnd(const FillOutcome& outcome) override
+    {
+        if (pressAtEnd)
+            queueButtonEvent(g_ui->startButton, ButtonPress);
+        WindowFillView::showRunEnd(outcome);
+    }
+};
+
+TEST_F(RunTest, APressThatCrossesTheEndOfARunStartsNothing)
+{
+    makeSources(4);
+    const double rest = kStartRestSeconds;
+    struct Case {
+        const char* name;
+        bool downAtEnd;     // the button goes down while the run ends
+        bool downInLastPass;
+        double downAfter;   // else: seconds after the end (-1: not after)
+        double movedAfter;  // a drag over the button (-1: none)
+        double upAfter;     // the button comes up
+        size_t runs;
+    } cases[] = {
+        {"down while the run ends, up at once after it", true, false, -1, -1, 0, 1},
+        {"down while the run ends, up after the rest", true, false, -1, -1, rest + 0.2, 1},
+        {"down in the last pass, up after the end", false, true, -1, -1, 0.1, 1},
+        {"down in the last pass, up after the rest", false, true, -1, -1, rest + 0.2, 1},
+        {"down within the rest, dragged, up after it", false, false, 0.1, rest + 0.1, rest + 0.2, 1},
+        {"a click once the rest is over starts a run", false, false, rest + 0.2, -1, rest + 0.25, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir into;
+        g_ui->targetInput->value(into.path().c_str());
+        rec.seen.clear();
+        rec.action = [&c](size_t call) {
+            if (call == 4 && c.downInLastPass)
+                queueButtonEvent(g_ui->startButton, ButtonPress);
+        };
+        PressAtTheEnd view(g_ui);
+        view.pressAtEnd = c.downAtEnd;
+        g_ui->runInWindow(view);
+        rec.action = nullptr;
+        struct Step {
+            double at;
+            int type;
+        } steps[] = {{c.downAfter, ButtonPress}, {c.movedAfter, MotionNotify}, {c.upAfter, ButtonRelease}};
+        double now = 0;
+        for (const Step& step : steps) {
+            if (step.at < 0)
+                continue;
+            handleEventsFor(step.at - now);
+            now = step.at;
+            queueButtonEvent(g_ui->startButton, step.type);
+        }
+        handleEventsFor(rest + 0.3);
+        EXPECT_EQ(c.runs, runsStarted(rec.seen));
+        expectAtRest("Fertig!");
+        EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // test_target_in_source.cpp: a target that lies inside a source tree, where
 // every existing file may be an original of the user's.
 #include "window_fixture.h"
+#include "platform.h"
 #include "small_mount.h"
 #include "target_in_source.h"
 #include "test_files.h"
@@ -13,6 +14,24 @@
 
 // Tests that run the fill through a window of their own.
 using TargetInsideSource = StartedWindow;
+
+namespace {
+
+// isInsideTree for the folder dir names, held for the climb, and the tree's
+// identity now; 0 where dir can't be held.
+int isInside(const std::string& dir, const std::string& tree)
+{
+    PlatformFolder folder;
+    if (platformOpenFolder(dir.c_str(), &folder) != 0)
+        return 0;
+    FileId treeId;
+    platformFileId(tree.c_str(), &treeId);
+    int inside = isInsideTree(folder, &treeId);
+    platformCloseFolder(folder);
+    return inside;
+}
+
+} // namespace
 
 TEST(IsInsideTree, ByIdentityOfTheDirectories)
 {
@@ -57,16 +76,16 @@ TEST(IsInsideTree, ByIdentityOfTheDirectories)
         {"tree missing", tree + "/Pop", tmp / "fehlt", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.inside, isInsideTree(c.dir.c_str(), c.tree.c_str()))
-            << c.name << ": isInsideTree(\"" << c.dir << "\", \"" << c.tree << "\")";
+        EXPECT_EQ(c.inside, isInside(c.dir, c.tree))
+            << c.name << ": isInside(\"" << c.dir << "\", \"" << c.tree << "\")";
 
     // A relative target is climbed from the working directory.
     char* cwd = getcwd(nullptr, 0);
     ASSERT_EQ(0, chdir((tree + "/Pop/Neu").c_str()));
-    EXPECT_EQ(1, isInsideTree(".", tree.c_str()));
-    EXPECT_EQ(1, isInsideTree("../..", tree.c_str()));
-    EXPECT_EQ(0, isInsideTree("../../..", tree.c_str()));
-    EXPECT_EQ(0, isInsideTree(".", (tmp / "Andere").c_str()));
+    EXPECT_EQ(1, isInside(".", tree));
+    EXPECT_EQ(1, isInside("../..", tree));
+    EXPECT_EQ(0, isInside("../../..", tree));
+    EXPECT_EQ(0, isInside(".", tmp / "Andere"));
     EXPECT_EQ(0, chdir(cwd));
     free(cwd);
 }
@@ -80,8 +99,8 @@ TEST(IsInsideTree, AcrossAMountPoint)
     TmpfsMount stick(tmp / "Musik/stick", 256);
     SKIP_UNLESS_MOUNTED(stick.failure());
     makeDirs(tmp / "Musik/stick/Neu");
-    EXPECT_EQ(1, isInsideTree((tmp / "Musik/stick/Neu").c_str(), (tmp / "Musik").c_str()));
-    EXPECT_EQ(0, isInsideTree((tmp / "Musik").c_str(), (tmp / "Musik/stick").c_str()));
+    EXPECT_EQ(1, isInside(tmp / "Musik/stick/Neu", tmp / "Musik"));
+    EXPECT_EQ(0, isInside(tmp / "Musik", tmp / "Musik/stick"));
 }
 
 // With numbering off, a copy into a folder of the tree would take the name

@@ -194,7 +194,13 @@ window_at_rest() {
     [ -n "$bar" ] && [ "$bar" = "$background" ]
 }
 
-wait_for_rest() { wait_until "the window back at rest" window_at_rest; }
+# The start button takes presses again only half a second after a run (a
+# press that began before then starts nothing): the scripts' next click
+# comes after that.
+wait_for_rest() {
+    wait_until "the window back at rest" window_at_rest
+    sleep 0.6
+}
 
 # A raw grab takes milliseconds, so it hardly delays what follows it during
 # a run; the grabs become PNG files in the artefacts folder at the end.

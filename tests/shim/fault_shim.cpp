@@ -3,11 +3,14 @@
 //
 // Inert until KALVORIN_FAULT_CALL names a call; read anew on every call:
 //   KALVORIN_FAULT_CALL   write, fsync (of a file), fsync-dir (of a
-//                         directory), syncfs, close, read, open, rename
-//                         or copy_file_range (by the file written)
+//                         directory), syncfs, close, read, open (also
+//                         openat), rename (also renameat), fstatvfs or
+//                         copy_file_range (by the file written)
 //   KALVORIN_FAULT_ERRNO  the errno to fail with (a number)
 //   KALVORIN_FAULT_PATH   only files whose path contains this text (for
-//                         rename the new name, for the others the open file)
+//                         rename the new name, for the others the open file;
+//                         a name relative to a folder's descriptor counts
+//                         with the folder's path before it)
 //   KALVORIN_FAULT_AFTER  write, read and copy_file_range: bytes of the
 //                         file that still pass
 // While any fault is set, copy_file_range says "not here" (EXDEV) unless
@@ -26,6 +29,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -92,6 +96,14 @@ static bool fdMatches(int fd)
 {
     std::string path = fdPath(fd);
     return !path.empty() && pathMatches(path.c_str());
+}
+
+// The path a name relative to the folder descriptor dirFd stands for.
+static std::string atPath(int dirFd, const char* name)
+{
+    if (name[0] == '/' || dirFd == AT_FDCWD)
+        return name;
+    return fdPath(dirFd) + "/" + name;
 }
 
 // The errno to fail call with, or 0 when call is not to fail here.
@@ -278,6 +290,63 @@ extern "C" int open64(const char* path, int flags, ...)
     int fd = faultyOpen("open64", path, flags, args);
     va_end(args);
     return fd;
+}
+
+static int faultyOpenAt(const char* real, int dirFd, const char* name, int flags, va_list args)
+{
+    static auto realOpenAt = realCall<int (*)(int, const char*, int, ...)>("openat");
+    static auto realOpenAt64 = realCall<int (*)(int, const char*, int, ...)>("openat64");
+    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
+    if (int err = faultFor("open", -1, atPath(dirFd, name).c_str())) {
+        ++s_hits;
+        errno = err;
+        return -1;
+    }
+    return (strcmp(real, "openat") == 0 ? realOpenAt : realOpenAt64)(dirFd, name, flags, mode);
+}
+
+extern "C" int openat(int dirFd, const char* name, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int fd = faultyOpenAt("openat", dirFd, name, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int openat64(int dirFd, const char* name, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int fd = faultyOpenAt("openat64", dirFd, name, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    static auto real = realCall<int (*)(int, const char*, int, const char*)>("renameat");
+    std::string fromPath = atPath(fromDir, from), toPath = atPath(toDir, to);
+    if (int err = faultFor("rename", -1, toPath.c_str())) {
+        ++s_hits;
+        errno = err;
+        return -1;
+    }
+    int result = real(fromDir, from, toDir, to);
+    if (result == 0)
+        traceEvent("rename", (fromPath + " -> " + toPath).c_str());
+    return result;
+}
+
+extern "C" int fstatvfs(int fd, struct statvfs* vfs)
+{
+    static auto real = realCall<int (*)(int, struct statvfs*)>("fstatvfs");
+    if (int err = faultFor("fstatvfs", fd, nullptr)) {
+        ++s_hits;
+        errno = err;
+        return -1;
+    }
+    return real(fd, vfs);
 }
 
 extern "C" int rename(const char* from, const char* to)

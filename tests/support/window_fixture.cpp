@@ -4,6 +4,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "held_fill.h"
 #include "run_control.h"
 #include "scan_source.h"
 #include "source_target.h"
@@ -147,7 +148,7 @@ RunRecord fillThroughWindow(const FillSetup& setup)
 FillOutcome fillInWindow()
 {
     WindowFillView view(g_ui);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
     if (endedEarly(outcome)) {
         char status[1024];
         formatEndStatus(outcome, status, sizeof status);

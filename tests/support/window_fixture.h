@@ -105,7 +105,7 @@ RunRecord runThroughWindow(const FillSetup& setup);
 // it ended with.
 RunRecord fillThroughWindow(const FillSetup& setup);
 
-// fillTarget() through g_ui's window, as run control calls it; when the
+// The fill through g_ui's window, its target held as run control holds it; when the
 // fill ends early its error is put into the status, as the window's ending
 // would show it, and the rest is left as the last pass left it.
 FillOutcome fillInWindow();

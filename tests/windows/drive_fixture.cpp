@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -169,6 +170,18 @@ void writeFiller(const std::string& path, uint64_t size)
     }
     ok = fclose(file) == 0 && ok;
     ASSERT_TRUE(ok) << "can't fill " << path << " with " << size << " bytes";
+}
+
+void Held::open(const char* path)
+{
+    held = platformOpenFolder(path, &folder) == 0;
+    EXPECT_TRUE(held) << "can't hold " << path << ": errno " << errno;
+}
+
+Held::~Held()
+{
+    if (held)
+        platformCloseFolder(folder);
 }
 
 void DriveT::SetUp()

@@ -1,6 +1,8 @@
 // drive_fixture.h: drive T: (a small tmpfs mapped by scripts/test-windows.sh) and file helpers on Win32.
 #pragma once
 
+#include "platform.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,6 +48,20 @@ public:
 private:
     void* handle_;
     std::thread release_;
+};
+
+// A folder held through the layer for the life of the object (open() fails
+// the test when it can't be held).
+class Held {
+public:
+    Held() = default;
+    explicit Held(const char* path) { open(path); }
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    void open(const char* path);
+    PlatformFolder folder = {0};
+    bool held = false;
 };
 
 // Every test on T: starts on an empty drive and leaves one: the script maps

@@ -1,7 +1,7 @@
 // test_drive_copy.cpp: the safe copy of one file on a Windows drive, also when Windows holds on to a file.
 #include "drive_fixture.h"
 
-#include "copy_one_file.h"
+#include "held_fill.h"
 
 #include <windows.h>
 
@@ -64,6 +64,8 @@ TEST_F(DriveT, ACopyThatDoesNotFitLeavesTheOldFileWhole)
         << "the temporary file must be removed";
 }
 
+// A destination can be the source itself only where the target lies inside
+// a source, and there nothing that stands is replaced, in any spelling.
 TEST_F(DriveT, CopyPassesOverDestinationsItMustNotWrite)
 {
     writeFile("T:/Musik/lied.mp3", "Original");
@@ -76,11 +78,11 @@ TEST_F(DriveT, CopyPassesOverDestinationsItMustNotWrite)
         const char* targetDir;
         bool keepExisting;
     } cases[] = {
-        {"the source itself", "T:/Musik/lied.mp3", "T:/Musik/lied.mp3", "T:/Musik", false},
+        {"the source itself", "T:/Musik/lied.mp3", "T:/Musik/lied.mp3", "T:/Musik", true},
         {"the source in another spelling", "T:/Musik/lied.mp3", "T:/MUSIK/Lied.mp3", "T:/MUSIK",
-         false},
+         true},
         {"a hard link to the source", "T:/Musik/lied.mp3", "T:/Musik/verweis.mp3", "T:/Musik",
-         false},
+         true},
         {"an original in a target inside a source", "T:/Musik/Pop/lied.mp3", "T:/Musik/lied.mp3",
          "T:/Musik", true},
     };

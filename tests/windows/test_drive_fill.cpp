@@ -5,6 +5,7 @@
 
 #include "candidate_list.h"
 #include "fill_target.h"
+#include "held_fill.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "run_control.h"
@@ -91,7 +92,7 @@ TEST_P(DriveFill, EveryCandidateIsCopiedOnceNumberedWithoutGap)
 {
     makeSources(12, 70000);  // more than one chunk each
     seedRandom15(4711);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
     EXPECT_EQ(0, outcome.passedOver);
@@ -107,7 +108,7 @@ TEST_P(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
     int minimum = start - 20;  // about five copies of the 8 MiB drive
     view.minimum = std::to_string(minimum);
     seedRandom15(3);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);
     std::vector<std::string> copying = view.callsStartingWith("copying ");
@@ -129,7 +130,7 @@ TEST_P(DriveFill, FilesThatNoLongerFitArePassedOverAndNothingDrains)
 {
     makeSources(12, 1024 * 1024);  // 12 MiB for a drive of 8
     seedRandom15(8);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end)
         << "ended on " << outcome.path << ": " << strerror(outcome.err) << " (" << outcome.err << ")";
@@ -161,7 +162,7 @@ TEST_P(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
         if (strstr(entry->path, "gross.mp3") == nullptr)
             continue;
         seedRandom15(seed);
-        FillOutcome outcome = fillTarget(view);
+        FillOutcome outcome = fillHeld(view);
         EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
         EXPECT_EQ(0, outcome.passedOver);
         std::vector<std::string> names = listDir(target);
@@ -183,7 +184,7 @@ TEST_P(DriveFill, ALeftOverTemporaryFileGoesAndTheUsersDotFilesStay)
     writeFile(target + "/.eigenes", "meins");
     writeFile(target + "/Sub/.kalvorin-Ab3dE9xZ", "tiefer");
     seedRandom15(1);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
     std::vector<std::string> names = listDir(target);
@@ -201,7 +202,7 @@ TEST_P(DriveFill, ANameTheDriveRefusesIsPassedOverAndCounted)
     view.numbering = false;
     makeDirs(target + "/lied02.mp3");  // a folder where the copy's name would go
     seedRandom15(5);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
     EXPECT_EQ(1, outcome.passedOver);
@@ -220,7 +221,7 @@ TEST_P(DriveFill, ALockedFileIsPassedOverAGoneSourceEndsTheFill)
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, locked);
     seedRandom15(2);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
     CloseHandle(locked);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
@@ -237,7 +238,7 @@ TEST_P(DriveFill, ALockedFileIsPassedOverAGoneSourceEndsTheFill)
         if (breath == 1)
             removeTree(sources);
     };
-    outcome = fillTarget(view);
+    outcome = fillHeld(view);
     EXPECT_EQ((int)FillEnd::sourceGone, (int)outcome.end);
     EXPECT_EQ(sources, outcome.path);
     EXPECT_EQ(ENOENT, outcome.err);

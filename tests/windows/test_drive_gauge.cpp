@@ -1,4 +1,4 @@
-// test_drive_gauge.cpp: the free-space gauge measures the volume that holds the target folder.
+// test_drive_gauge.cpp: the free-space gauge measures the volume of the held target folder.
 #include "drive_fixture.h"
 
 #include "free_percent.h"
@@ -32,27 +32,53 @@ static bool diskBytes(const char* root, uint64_t* freeBytes, uint64_t* totalByte
     return true;
 }
 
-// Expects text to measure exactly the volume whose root is root.
-static void expectMeasures(const char* root, const char* text)
+// Free and total bytes of the folder text names, held for the reading.
+static bool heldBytes(const char* text, uint64_t* freeBytes, uint64_t* totalBytes)
 {
-    uint64_t freeBytes = 0, totalBytes = 0, freeUnits = 0, totalUnits = 0;
-    ASSERT_TRUE(diskBytes(root, &freeBytes, &totalBytes)) << root;
-    ASSERT_EQ(0, platformVolumeUnits(text, &freeUnits, &totalUnits)) << text;
-    EXPECT_EQ(totalBytes, totalUnits) << text << " must measure " << root;
-    EXPECT_EQ(freeBytes, freeUnits) << text << " must measure " << root;
+    PlatformFolder folder;
+    if (platformOpenFolder(text, &folder) != 0)
+        return false;
+    uint64_t freeUnits = 0, totalUnits = 0, unitBytes = 0;
+    bool measured = platformFolderUnits(folder, &freeUnits, &totalUnits, &unitBytes) == 0;
+    platformCloseFolder(folder);
+    *freeBytes = freeUnits * unitBytes;
+    *totalBytes = totalUnits * unitBytes;
+    return measured;
 }
 
-// Every way a Windows user or a chooser writes a folder of T:, existing or
-// not yet: the volume of T: in bytes.
+// The gauge's reading of the folder text names, held for it; -2 when it
+// can't be held.
+static int heldPercent(const char* text)
+{
+    PlatformFolder folder;
+    if (platformOpenFolder(text, &folder) != 0)
+        return -2;
+    int percent = freePercent(folder);
+    platformCloseFolder(folder);
+    return percent;
+}
+
+// Expects the folder text names to measure exactly the volume whose root is root.
+static void expectMeasures(const char* root, const char* text)
+{
+    uint64_t freeBytes = 0, totalBytes = 0, freeHeld = 0, totalHeld = 0;
+    ASSERT_TRUE(diskBytes(root, &freeBytes, &totalBytes)) << root;
+    ASSERT_TRUE(heldBytes(text, &freeHeld, &totalHeld)) << text << " can't be held and measured";
+    EXPECT_EQ(totalBytes, totalHeld) << text << " must measure " << root;
+    EXPECT_EQ(freeBytes, freeHeld) << text << " must measure " << root;
+}
+
+// Every way a Windows user or a chooser writes a folder of T:: the volume
+// of T: in bytes.
 TEST_F(DriveT, EverySpellingOfAFolderMeasuresItsVolume)
 {
     writeFiller("T:/fill.bin", 3 * kMiB);
     makeDirs("T:/Ziel/Pop");
     const char* texts[] = {
         "T:/Ziel", "T:\\Ziel", "T:\\Ziel\\", "T:/Ziel\\Pop", "T:Ziel", "T:", "T:\\", "T:/",
-        "\\\\?\\T:\\Ziel", "//?/T:/Ziel", "T:\\Ziel\\Neu", "T:/gibt/es/nicht", "T:\\Ziel\\..\\Ziel",
+        "\\\\?\\T:\\Ziel", "//?/T:/Ziel", "T:\\Ziel\\..\\Ziel",
         "\\\\kalvorin\\stick\\Ziel", "//kalvorin/stick/Ziel", "\\\\kalvorin\\stick",
-        "\\\\?\\UNC\\kalvorin\\stick\\Ziel\\Neu",
+        "\\\\?\\UNC\\kalvorin\\stick\\Ziel\\Pop",
     };
     for (const char* text : texts)
         expectMeasures("T:\\", text);
@@ -66,13 +92,14 @@ TEST_F(DriveT, TheGaugeFollowsTheFreeSpaceOfTheTargetVolume)
     int expected = diskPercent("T:\\");
     ASSERT_GT(expected, 0);
     ASSERT_LT(expected, 100) << "the filler must leave a percentage between the ends";
-    for (const char* text : {"T:/Musik", "T:/", "T:/Musik\\Pop", "T:/gibt/es/nicht",
-                             "//kalvorin/stick/Musik", "//?/T:/Musik"})
-        EXPECT_EQ(expected, freePercent(text)) << "freePercent(\"" << text << "\")";
+    for (const char* text : {"T:/Musik", "T:/", "T:/Musik\\Pop", "//kalvorin/stick/Musik", "//?/T:/Musik"})
+        EXPECT_EQ(expected, heldPercent(text)) << "the gauge of \"" << text << "\"";
 
-    // A further 1 MiB of the 8 MiB drive takes 12.5 points off.
+    // A further 1 MiB of the 8 MiB drive takes 12.5 points off, seen
+    // through a folder held before.
+    Held musik("T:/Musik");
     writeFiller("T:/Musik/mehr.bin", 1 * kMiB);
-    int after = freePercent("T:/Musik");
+    int after = freePercent(musik.folder);
     EXPECT_EQ(diskPercent("T:\\"), after);
     EXPECT_TRUE(expected - after == 12 || expected - after == 13)
         << "from " << expected << "% to " << after << "%";
@@ -83,7 +110,7 @@ TEST_F(DriveT, TheGaugeFollowsTheFreeSpaceOfTheTargetVolume)
 TEST_F(DriveT, RelativeTextsMeasureTheVolumeTheyLeadTo)
 {
     writeFiller("T:/fill.bin", 3 * kMiB);
-    makeDirs("T:/Musik");
+    makeDirs("T:/Musik/Neu");
     char start[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, start);
     const char startRoot[] = {start[0], ':', '\\', '\0'};
@@ -92,27 +119,29 @@ TEST_F(DriveT, RelativeTextsMeasureTheVolumeTheyLeadTo)
         ASSERT_TRUE(cwd.enter("T:\\Musik"));
         for (const char* text : {"/Musik/Neu", "\\Musik", "Neu", "T:Neu", "."})
             expectMeasures("T:\\", text);
-        EXPECT_EQ(diskPercent("T:\\"), freePercent("/Musik/Neu"));
+        EXPECT_EQ(diskPercent("T:\\"), heldPercent("/Musik/Neu"));
     }
     // Back on the drive the tests were started from, "\" is that one (the
     // host's disk: its free space moves, its size does not).
-    uint64_t freeStart, totalStart, freeT, totalT, freeUnits, totalUnits;
+    uint64_t freeStart, totalStart, freeT, totalT, freeHeld, totalHeld;
     ASSERT_TRUE(diskBytes(startRoot, &freeStart, &totalStart));
     ASSERT_TRUE(diskBytes("T:\\", &freeT, &totalT));
-    ASSERT_EQ(0, platformVolumeUnits("/Musik", &freeUnits, &totalUnits));
-    EXPECT_EQ(totalStart, totalUnits) << "\"/Musik\" must measure " << startRoot;
-    EXPECT_NE(totalT, totalUnits) << "the start drive must not be T:";
+    ASSERT_TRUE(heldBytes("/", &freeHeld, &totalHeld));
+    EXPECT_EQ(totalStart, totalHeld) << "\"/\" must measure " << startRoot;
+    EXPECT_NE(totalT, totalHeld) << "the start drive must not be T:";
 }
 
-TEST(DriveGauge, TextsThatLeadToNoFolderMeasureZero)
+// A drive that maps to nothing (a pulled stick, an empty card reader), a
+// folder not there: nothing to hold, so nothing to measure.
+TEST(DriveGauge, TextsThatLeadToNoFolderCanNotBeHeld)
 {
     uint64_t freeUnits, totalUnits;
     ASSERT_FALSE(diskClusters("Q:\\", &freeUnits, &totalUnits)) << "Q: must not be mapped";
-    EXPECT_EQ(0, freePercent("Q:/Musik"));
     const char* texts[] = {"Q:/Musik", "Q:\\Musik", "Q:Musik", "Q:", "\\\\?\\Q:\\Musik", "",
-                           "\\\\kalvorin\\fehlt\\Ziel", "\\\\kalvorin", "\xff\xfe:/Musik"};
+                           "\\\\kalvorin\\fehlt\\Ziel", "\xff\xfe:/Musik",
+                           "T:/gibt/es/nicht"};
     for (const char* text : texts)
-        EXPECT_EQ(-1, platformVolumeUnits(text, &freeUnits, &totalUnits)) << text;
+        EXPECT_EQ(-2, heldPercent(text)) << text;
 }
 
 // U: holds a second tmpfs mounted in its folder "Eingehängt": a target in
@@ -132,28 +161,32 @@ TEST(DriveGauge, AVolumeMountedInAFolderMeasuresItself)
         {"U:/Ordner", outer},
         {"U:/Eingehängt", inner},
         {"U:\\Eingehängt\\", inner},
-        {"U:/Eingehängt/neu/tiefer", inner},
+        {"U:/Eingehängt/neu", inner},
     };
+    makeDirs("U:/Ordner");
+    makeDirs("U:/Eingehängt/neu");
     for (const Case& c : cases) {
-        uint64_t freeUnits = 0, totalUnits = 0;
-        ASSERT_EQ(0, platformVolumeUnits(c.text, &freeUnits, &totalUnits)) << c.text;
-        EXPECT_EQ(strtoull(c.outerOrInner, nullptr, 10), totalUnits) << c.text;
+        uint64_t freeHeld = 0, totalHeld = 0;
+        ASSERT_TRUE(heldBytes(c.text, &freeHeld, &totalHeld)) << c.text;
+        EXPECT_EQ(strtoull(c.outerOrInner, nullptr, 10), totalHeld) << c.text;
     }
 
     // 1 MiB into the 2 MiB volume: its gauge halves, U:'s stays.
-    int outerBefore = freePercent("U:/");
-    int innerBefore = freePercent("U:/Eingehängt");
+    int outerBefore = heldPercent("U:/");
+    int innerBefore = heldPercent("U:/Eingehängt");
     writeFiller("U:/Eingehängt/fill.bin", 1 * kMiB);
-    int innerAfter = freePercent("U:/Eingehängt");
+    int innerAfter = heldPercent("U:/Eingehängt");
     DeleteFileW(wide("U:/Eingehängt/fill.bin").c_str());
-    EXPECT_EQ(outerBefore, freePercent("U:/"));
+    EXPECT_EQ(outerBefore, heldPercent("U:/"));
     EXPECT_NEAR(innerBefore - 50, innerAfter, 1) << "from " << innerBefore << "%";
     {
         // With U:'s current directory in the mounted folder, "U:neu" is in it too.
         CurrentDirectory cwd;
         ASSERT_TRUE(cwd.enter("U:\\Eingehängt"));
-        uint64_t freeUnits = 0, totalUnits = 0;
-        ASSERT_EQ(0, platformVolumeUnits("U:neu", &freeUnits, &totalUnits));
-        EXPECT_EQ(innerBytes, totalUnits);
+        uint64_t freeHeld = 0, totalHeld = 0;
+        ASSERT_TRUE(heldBytes("U:neu", &freeHeld, &totalHeld));
+        EXPECT_EQ(innerBytes, totalHeld);
     }
+    removeTree("U:/Ordner");
+    removeTree("U:/Eingehängt/neu");
 }

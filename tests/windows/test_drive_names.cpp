@@ -3,6 +3,7 @@
 
 #include "candidate_list.h"
 #include "fill_target.h"
+#include "held_fill.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "scan_source.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,7 +100,7 @@ TEST_F(DriveT, EveryNameIsCopiedOnceWithItsOwnContent)
     view.sources = {kSourceRoot};
     ASSERT_EQ(0, scanSource(kSourceRoot));
     seedRandom15(11);
-    FillOutcome outcome = fillTarget(view);
+    FillOutcome outcome = fillHeld(view);
     emptyCandidates();
     ASSERT_EQ((int)FillEnd::finished, (int)outcome.end) << outcome.path << " errno " << outcome.err;
     EXPECT_EQ(0, outcome.passedOver);
@@ -125,12 +127,13 @@ TEST_F(DriveT, EveryNameIsCopiedOnceWithItsOwnContent)
 TEST_F(DriveT, PathsThatAreNoUtf8AreRefused)
 {
     makeDirs("T:/Ziel");
+    Held ziel("T:/Ziel");
     const char* paths[] = {"T:/Ziel/\xff.mp3", "T:/Ziel/\xc3(.mp3", "T:/Ziel/\xed\xa0\x80.mp3"};
     for (const char* path : paths) {
         PlatformFile file;
         int64_t size = 0;
         errno = 0;
-        EXPECT_EQ(-1, platformCreateNew(path, &file)) << path;
+        EXPECT_EQ(-1, platformCreateIn(ziel.folder, path + strlen("T:/Ziel/"), &file)) << path;
         EXPECT_EQ(EINVAL, errno) << path;
         errno = 0;
         EXPECT_EQ(-1, platformOpenRead(path, &file, &size)) << path;
@@ -142,8 +145,9 @@ TEST_F(DriveT, PathsThatAreNoUtf8AreRefused)
     EXPECT_TRUE(listDir("T:/Ziel").empty());
 }
 
-// The layer refuses, never cuts: two folders of 43 three-byte letters make a
-// path of 263 bytes, far fewer than 260 UTF-16 units.
+// The program refuses, never cuts: two folders of 43 three-byte letters make
+// a path of 263 bytes, far fewer than 260 UTF-16 units. The layer refuses to
+// open it; the fill passes a copy under it over.
 TEST_F(DriveT, APathLongerInUtf8ThanTheBufferIsRefused)
 {
     std::string part;
@@ -157,10 +161,21 @@ TEST_F(DriveT, APathLongerInUtf8ThanTheBufferIsRefused)
     PlatformFile file;
     int64_t size = 0;
     errno = 0;
-    EXPECT_EQ(-1, platformCreateNew(path.c_str(), &file));
-    EXPECT_EQ(ENAMETOOLONG, errno);
-    errno = 0;
     EXPECT_EQ(-1, platformOpenRead(path.c_str(), &file, &size));
     EXPECT_EQ(ENAMETOOLONG, errno);
+
+    const std::string sources = "C:/kalvorin-lang";
+    removeTree(sources);
+    writeFile(sources + "/" + part + "x", "zu lang");
+    ASSERT_EQ(0, scanSource(sources.c_str()));
+    RecordingView view;
+    view.target = folder;
+    view.numbering = false;
+    view.sources = {sources};
+    FillOutcome outcome = fillHeld(view);
+    emptyCandidates();
+    removeTree(sources);
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+    EXPECT_EQ(1, outcome.passedOver) << "a destination over 259 bytes is passed over";
     EXPECT_TRUE(listDir(folder).empty()) << "no cut-off name may be created";
 }

@@ -92,7 +92,11 @@ TEST_F(DriveT, TargetInsideASourceIsFoundByIdentity)
         {"T:", "T:/Musik", 0},
         {"T:/Musik", "C:", 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.inside, isInsideTree(c.target, c.tree))
+    for (const Case& c : cases) {
+        Held target(c.target);
+        FileId tree;
+        platformFileId(c.tree, &tree);
+        EXPECT_EQ(c.inside, isInsideTree(target.folder, &tree))
             << "isInsideTree(\"" << c.target << "\", \"" << c.tree << "\")";
+    }
 }

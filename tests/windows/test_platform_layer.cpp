@@ -100,12 +100,13 @@ TEST_F(DriveT, ListingRefusesFilesAndMissingPaths)
     }
 }
 
-TEST_F(DriveT, CreateNewIsExclusiveAndWritesBytesUnchanged)
+TEST_F(DriveT, CreateInIsExclusiveAndWritesBytesUnchanged)
 {
     // Line ends and Ctrl-Z are what a text-mode stream would change.
     const std::string bytes("a\nb\r\nc\x1a" "d\0e", 10);
+    Held root("T:/");
     PlatformFile file;
-    ASSERT_EQ(0, platformCreateNew("T:/neu.bin", &file));
+    ASSERT_EQ(0, platformCreateIn(root.folder, "neu.bin", &file));
     EXPECT_EQ(0, platformWrite(file, bytes.data(), bytes.size()));
     EXPECT_EQ(0, platformFlushToMedium(file));
     EXPECT_EQ(0, platformClose(file));
@@ -122,52 +123,56 @@ TEST_F(DriveT, CreateNewIsExclusiveAndWritesBytesUnchanged)
     EXPECT_EQ(0, platformClose(again));
 
     errno = 0;
-    EXPECT_EQ(-1, platformCreateNew("T:/neu.bin", &file));
+    EXPECT_EQ(-1, platformCreateIn(root.folder, "neu.bin", &file));
     EXPECT_EQ(EEXIST, errno) << "a taken name must say EEXIST, so that another one is tried";
     EXPECT_EQ(bytes, readFile("T:/neu.bin")) << "an existing file must be left alone";
 
     errno = 0;
-    EXPECT_EQ(-1, platformCreateNew("T:/fehlt/neu.bin", &file));
-    EXPECT_EQ(ENOENT, errno);
-    errno = 0;
     EXPECT_EQ(-1, platformOpenRead("T:/fehlt.bin", &file, &size));
     EXPECT_EQ(ENOENT, errno);
-    EXPECT_EQ(0, platformRemove("T:/neu.bin"));
+    EXPECT_EQ(0, platformRemoveIn(root.folder, "neu.bin"));
     EXPECT_FALSE(pathExists("T:/neu.bin"));
 }
 
-TEST_F(DriveT, ReplaceFileReplacesAnExistingFile)
+TEST_F(DriveT, ReplaceInReplacesAnExistingFile)
 {
     writeFile("T:/Ziel/lied.mp3", "alte Fassung");
     writeFile("T:/Ziel/.tmp", "neue Fassung");
-    ASSERT_EQ(0, platformReplaceFile("T:/Ziel/.tmp", "T:/Ziel/lied.mp3"));
+    Held ziel("T:/Ziel");
+    ASSERT_EQ(0, platformReplaceIn(ziel.folder, ".tmp", "lied.mp3"));
     EXPECT_EQ("neue Fassung", readFile("T:/Ziel/lied.mp3"));
     EXPECT_FALSE(pathExists("T:/Ziel/.tmp"));
 }
 
 // What the copy takes for a fault of the destination's name: errno must say
-// so, and the file to be renamed must still be there to be removed.
-TEST_F(DriveT, ReplaceFileFailuresCarryTheirErrno)
+// so, and the file to be renamed must still be there to be removed. A file
+// to be renamed that is gone says ENOENT, and the copy looks for it.
+TEST_F(DriveT, ReplaceInFailuresCarryTheirErrno)
 {
     makeDirs("T:/Ziel/ordner.mp3");
     writeFile("T:/Ziel/.tmp", "x");
+    Held ziel("T:/Ziel");
     struct Case {
         const char* name;
         const char* to;
         int err;
     } cases[] = {
-        {"a folder of that name", "T:/Ziel/ordner.mp3", EACCES},
-        {"a '?' in the name", "T:/Ziel/frage?.mp3", EINVAL},
-        {"a '*' in the name", "T:/Ziel/stern*.mp3", EINVAL},
-        {"a missing folder", "T:/Ziel/fehlt/lied.mp3", ENOENT},
+        {"a folder of that name", "ordner.mp3", EACCES},
+        {"a '?' in the name", "frage?.mp3", EINVAL},
+        {"a '*' in the name", "stern*.mp3", EINVAL},
     };
     for (const Case& c : cases) {
         errno = 0;
-        EXPECT_EQ(-1, platformReplaceFile("T:/Ziel/.tmp", c.to)) << c.name;
+        EXPECT_EQ(-1, platformReplaceIn(ziel.folder, ".tmp", c.to)) << c.name;
         EXPECT_EQ(c.err, errno) << c.name;
         EXPECT_EQ(kFaultOther, platformFileFault(errno)) << c.name;
         EXPECT_TRUE(pathExists("T:/Ziel/.tmp")) << c.name << ": the renamed-from file must stay";
+        EXPECT_EQ(kPathRegular, platformEntryKind(ziel.folder, ".tmp")) << c.name;
     }
+    errno = 0;
+    EXPECT_EQ(-1, platformReplaceIn(ziel.folder, ".fehlt", "lied.mp3"));
+    EXPECT_EQ(ENOENT, errno);
+    EXPECT_EQ(kPathMissing, platformEntryKind(ziel.folder, ".fehlt"));
 }
 
 TEST(PlatformFileFault, SortsWithoutEdquot)
@@ -188,8 +193,9 @@ TEST_F(DriveT, AFullDriveIsSortedAsFull)
 {
     uint64_t freeClusters, totalClusters, bytesPerCluster;
     ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster));
+    Held root("T:/");
     PlatformFile file;
-    ASSERT_EQ(0, platformCreateNew("T:/.voll", &file));
+    ASSERT_EQ(0, platformCreateIn(root.folder, ".voll", &file));
     // An odd size, so that the last write finds room for part of it only.
     std::string chunk(65536 + 1000, 'v');
     int err = 0;
@@ -211,26 +217,27 @@ TEST_F(DriveT, ATemporaryFileHeldByAnotherIsWaitedForBriefly)
     writeFile("T:/.punkt", "x");
     ASSERT_FALSE(isHidden("T:/.punkt")) << "Wine must show dot-names, as Windows does";
     makeDirs("T:/Ziel");
+    Held ziel("T:/Ziel");
     PlatformFile file;
-    ASSERT_EQ(0, platformCreateNew("T:/Ziel/.kurz", &file));
+    ASSERT_EQ(0, platformCreateIn(ziel.folder, ".kurz", &file));
     ASSERT_EQ(0, platformWrite(file, "neu", 3));
     ASSERT_EQ(0, platformClose(file));
     EXPECT_TRUE(isHidden("T:/Ziel/.kurz")) << "a temporary file is made hidden";
     {
         HeldFile held("T:/Ziel/.kurz", 100);
-        EXPECT_EQ(0, platformReplaceFile("T:/Ziel/.kurz", "T:/Ziel/lied.mp3"));
+        EXPECT_EQ(0, platformReplaceIn(ziel.folder, ".kurz", "lied.mp3"));
     }
     EXPECT_EQ("neu", readFile("T:/Ziel/lied.mp3"));
     EXPECT_FALSE(isHidden("T:/Ziel/lied.mp3")) << "under its real name the copy is shown";
 
-    ASSERT_EQ(0, platformCreateNew("T:/Ziel/.lang", &file));
+    ASSERT_EQ(0, platformCreateIn(ziel.folder, ".lang", &file));
     ASSERT_EQ(0, platformClose(file));
     HeldFile held("T:/Ziel/.lang", 2000);
     DWORD start = GetTickCount();
     errno = 0;
-    EXPECT_EQ(-1, platformReplaceFile("T:/Ziel/.lang", "T:/Ziel/anders.mp3"));
+    EXPECT_EQ(-1, platformReplaceIn(ziel.folder, ".lang", "anders.mp3"));
     EXPECT_EQ(kFaultOther, platformFileFault(errno)) << "passed over, errno " << errno;
-    EXPECT_EQ(-1, platformRemove("T:/Ziel/.lang"));
+    EXPECT_EQ(-1, platformRemoveIn(ziel.folder, ".lang"));
     double waited = (GetTickCount() - start) / 1000.0;
     EXPECT_GT(waited, 0.3) << "the rename and the removal must be tried again";
     EXPECT_LT(waited, 0.8) << "but not for long";
@@ -271,31 +278,94 @@ TEST_F(DriveT, OpenReadTakesOnlyFilesOnADisk)
     EXPECT_EQ(-1, platformOpenRead("T:/Musik", &file, &size)) << "a folder";
 }
 
-TEST_F(DriveT, FreeBytesAreThoseOfTheFoldersDrive)
+TEST_F(DriveT, AHeldFolderMeasuresItsDrive)
 {
     writeFiller("T:/fill.bin", 1024 * 1024);
     makeDirs("T:/Ziel");
     uint64_t freeClusters, totalClusters, bytesPerCluster;
     ASSERT_TRUE(diskClusters("T:\\", &freeClusters, &totalClusters, &bytesPerCluster));
-    // "T:" is what the fill makes of a target typed as "T:/".
-    for (const char* dir : {"T:/Ziel", "T:/", "T:\\Ziel", "T:"}) {
-        uint64_t bytes = 0;
-        ASSERT_EQ(0, platformFreeBytes(dir, &bytes)) << dir;
-        EXPECT_EQ(freeClusters * bytesPerCluster, bytes) << dir;
+    for (const char* dir : {"T:/Ziel", "T:/", "T:\\Ziel", "T:\\"}) {
+        Held held(dir);
+        uint64_t freeUnits = 0, totalUnits = 0, unitBytes = 0;
+        ASSERT_EQ(0, platformFolderUnits(held.folder, &freeUnits, &totalUnits, &unitBytes)) << dir;
+        EXPECT_EQ(freeClusters * bytesPerCluster, freeUnits * unitBytes) << dir;
+        EXPECT_EQ(totalClusters * bytesPerCluster, totalUnits * unitBytes) << dir;
     }
-    uint64_t bytes = 0;
-    EXPECT_EQ(-1, platformFreeBytes("Q:/", &bytes)) << "an unmapped drive";
 }
 
-TEST_F(DriveT, FolderChecksTellFoldersFilesAndLeftOvers)
+TEST_F(DriveT, FoldersAreHeldOnlyWhereThereAreFolders)
 {
     writeFile("T:/Musik/lied.mp3", "x");
-    EXPECT_EQ(0, platformFolderOpens("T:/Musik"));
-    errno = 0;
-    EXPECT_EQ(-1, platformFolderOpens("T:/fehlt"));
-    EXPECT_EQ(ENOENT, errno);
-    EXPECT_EQ(-1, platformFolderOpens("T:/Musik/lied.mp3"));
-    EXPECT_EQ(1, platformIsPlainFile("T:/Musik/lied.mp3"));
-    EXPECT_EQ(0, platformIsPlainFile("T:/Musik"));
-    EXPECT_EQ(0, platformIsPlainFile("T:/fehlt"));
+    makeDirs("T:/Musik/Pop");
+    struct Case {
+        const char* path;
+        int err;
+    } cases[] = {{"T:/fehlt", ENOENT}, {"T:/Musik/lied.mp3", ENOTDIR}, {"Q:/Musik", ENOENT}};
+    for (const Case& c : cases) {
+        PlatformFolder folder;
+        errno = 0;
+        EXPECT_EQ(-1, platformOpenFolder(c.path, &folder)) << c.path;
+        EXPECT_EQ(c.err, errno) << c.path;
+    }
+    Held musik("T:/Musik");
+    EXPECT_EQ(kPathRegular, platformEntryKind(musik.folder, "lied.mp3"));
+    EXPECT_EQ(kPathDirectory, platformEntryKind(musik.folder, "Pop"));
+    EXPECT_EQ(kPathMissing, platformEntryKind(musik.folder, "fehlt"));
+    FileId held, named;
+    ASSERT_EQ(0, platformFolderId(musik.folder, &held));
+    ASSERT_EQ(0, platformFileId("T:/Musik", &named));
+    EXPECT_EQ(1, platformSameFile(&held, &named)) << "the held folder is the one its path named";
+}
+
+// While the fill holds its folder, nobody renames or removes it: a path
+// formed from the held folder can't lead elsewhere. Names are formed from
+// the folder itself, not from the text it was opened by: a relative text
+// that means another folder later still leads to the held one.
+TEST_F(DriveT, AHeldFolderStaysWhereItIsAndTakesItsNamesWithIt)
+{
+    makeDirs("T:/Ziel");
+    makeDirs("T:/Anderswo/Ziel");
+    {
+        Held ziel("T:/Ziel");
+        EXPECT_FALSE(MoveFileW(L"T:\\Ziel", L"T:\\Umbenannt")) << "a held folder was renamed";
+        EXPECT_FALSE(RemoveDirectoryW(L"T:\\Ziel")) << "a held folder was removed";
+    }
+    EXPECT_TRUE(MoveFileW(L"T:\\Ziel", L"T:\\Umbenannt")) << "let go, it can be renamed";
+    ASSERT_TRUE(MoveFileW(L"T:\\Umbenannt", L"T:\\Ziel"));
+
+    wchar_t saved[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(L"T:\\"));
+    Held ziel("Ziel");
+    ASSERT_TRUE(SetCurrentDirectoryW(L"T:\\Anderswo"));
+    PlatformFile file;
+    ASSERT_EQ(0, platformCreateIn(ziel.folder, "neu.mp3", &file));
+    platformClose(file);
+    SetCurrentDirectoryW(saved);
+    EXPECT_EQ(std::vector<std::string>{"neu.mp3"}, listDir("T:/Ziel"));
+    EXPECT_TRUE(listDir("T:/Anderswo/Ziel").empty()) << "the name went where \"Ziel\" leads now";
+}
+
+// The climb out of a held folder: its parent, up to the root, which is its
+// own parent.
+TEST_F(DriveT, TheParentOfAHeldFolderIsTheFolderAboveIt)
+{
+    makeDirs("T:/Musik/Pop");
+    FileId musik, root, level;
+    ASSERT_EQ(0, platformFileId("T:/Musik", &musik));
+    ASSERT_EQ(0, platformFileId("T:/", &root));
+    Held pop("T:/Musik/Pop");
+    PlatformFolder parent, grand, above;
+    ASSERT_EQ(0, platformOpenParent(pop.folder, &parent));
+    platformFolderId(parent, &level);
+    EXPECT_EQ(1, platformSameFile(&musik, &level)) << "the parent of T:/Musik/Pop";
+    ASSERT_EQ(0, platformOpenParent(parent, &grand));
+    platformFolderId(grand, &level);
+    EXPECT_EQ(1, platformSameFile(&root, &level)) << "the parent of T:/Musik";
+    ASSERT_EQ(0, platformOpenParent(grand, &above));
+    platformFolderId(above, &level);
+    EXPECT_EQ(1, platformSameFile(&root, &level)) << "the root is its own parent";
+    platformCloseFolder(above);
+    platformCloseFolder(grand);
+    platformCloseFolder(parent);
 }

@@ -1,0 +1,117 @@
+// run_hold.cpp: taking the target folder for a run, and the source lines as scanned.
+#include "run_hold.h"
+
+#include "free_percent.h"
+#include "normalize_path.h"
+#include "temporary_name.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+static int failHold(FillOutcome* outcome, FillEnd end, const char* path, int err)
+{
+    outcome->end = end;
+    outcome->err = err;
+    copyPath(outcome->path, path);
+    return -1;
+}
+
+// One file of ours made and removed at once: read-only media, missing
+// rights and file systems that refuse new files show here, before the
+// scan, and not at the first copy with a name that never was there. A
+// medium already full is the gauge's business.
+static int takesNewFile(PlatformFolder folder, int* err)
+{
+    char name[kTemporaryNameSize];
+    PlatformFile file;
+    if (createTemporary(folder, name, &file) != 0) {
+        *err = errno;
+        return platformFileFault(*err) == kFaultFull;
+    }
+    platformClose(file);
+    platformRemoveIn(folder, name);
+    return 1;
+}
+
+// Opens, measures and tries the folder. Returns 0, or -1 with the outcome
+// and nothing held.
+static int openTarget(HeldTarget* target, FillOutcome* outcome)
+{
+    if (platformOpenFolder(target->text, &target->folder) != 0)
+        return failHold(outcome, FillEnd::targetUnreachable, target->dir, errno);
+    FillEnd end = FillEnd::finished;
+    int err = 0;
+    if (freePercent(target->folder) < 0) {
+        end = FillEnd::targetUnreachable;
+        err = errno;
+    } else if (!takesNewFile(target->folder, &err)) {
+        end = FillEnd::cannotCreate;
+    }
+    if (end != FillEnd::finished) {
+        platformCloseFolder(target->folder);
+        return failHold(outcome, end, target->dir, err);
+    }
+    platformFolderId(target->folder, &target->id);
+    return 0;
+}
+
+// An empty field would send the copies to "/"; a typed "/" still means "/".
+// The folder is opened by the text as typed ("E:/" is the root of E:,
+// where its normalised form "E:" is E's current folder).
+int holdTarget(FillView& view, RunHold* hold, FillOutcome* outcome)
+{
+    HeldTarget* target = &hold->target;
+    const char* text = view.targetText();
+    target->insideSource = false;
+    if (text[0] == '\0') {
+        outcome->end = FillEnd::noTarget;
+        return -1;
+    }
+    if (copyPath(target->text, text) != 0 || copyNormalized(target->dir, text) != 0) {
+        outcome->end = FillEnd::targetTooLong;
+        return -1;
+    }
+    if (openTarget(target, outcome) != 0)
+        return -1;
+    hold->targetHeld = true;
+    return 0;
+}
+
+int holdSource(RunHold* hold, const char* line, const FileId* id)
+{
+    if (hold->sourceCount == hold->sourceCapacity) {
+        int capacity = hold->sourceCapacity ? hold->sourceCapacity * 2 : 8;
+        void* grown = realloc(hold->sources, (size_t)capacity * sizeof(HeldSource));
+        if (!grown)
+            return -1;
+        hold->sources = static_cast<HeldSource*>(grown);
+        hold->sourceCapacity = capacity;
+    }
+    HeldSource* source = &hold->sources[hold->sourceCount];
+    if (copyPath(source->line, line) != 0)
+        return -1;
+    source->id = *id;
+    ++hold->sourceCount;
+    return 0;
+}
+
+void releaseHold(RunHold* hold)
+{
+    if (hold->targetHeld)
+        platformCloseFolder(hold->target.folder);
+    hold->targetHeld = false;
+    free(hold->sources);
+    hold->sources = nullptr;
+    hold->sourceCount = 0;
+    hold->sourceCapacity = 0;
+}
+
+bool targetStillThere(const HeldTarget& target)
+{
+    if (!target.id.known)
+        return true;
+    FileId now;
+    platformFileId(target.text, &now);
+    return platformSameFile(&target.id, &now) != 0;
+}
