@@ -2,19 +2,37 @@
 #include "copy_group.h"
 
 #include "copy_one_file.h"
+#include "monotonic_clock.h"
 #include "platform.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 int g_groupMilliseconds = 250;
+int64_t g_groupBytes = 0;
 
 static int64_t nowMs()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return monotonicMs();
+}
+
+int64_t learnedBound(int64_t bound, int64_t bytes, int64_t micros)
+{
+    if (bytes < bound / 4)
+        return bound;
+    // In floating point: bytes * kFlushTargetMs * 1000 overflows nothing there.
+    double learned = (double)bytes * kFlushTargetMs * 1000.0 / (double)(micros < 1 ? 1 : micros);
+    if (learned > 8.0 * (double)bound)
+        learned = 8.0 * (double)bound;
+    if (learned < kLeastBoundBytes)
+        learned = kLeastBoundBytes;
+    return learned > 1e15 ? (int64_t)1e15 : (int64_t)learned;
+}
+
+bool groupWouldOverflow(const CopyGroup* group, int64_t bytes)
+{
+    return group->unflushed > 0 && group->unflushed + bytes > group->bound;
 }
 
 void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
@@ -23,6 +41,8 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
     group->count = 0;
     group->firstMs = 0;
     group->flushMs = 0;
+    group->unflushed = 0;
+    group->bound = g_groupBytes > 0 ? g_groupBytes : kFirstBoundBytes;
     group->copies = static_cast<PendingCopy*>(calloc((size_t)capacity, sizeof(PendingCopy)));
     group->capacity = capacity;
     if (!group->copies) {
@@ -61,7 +81,8 @@ bool groupDue(const CopyGroup* group)
 {
     if (group->count == 0)
         return false;
-    if (group->count >= group->capacity || g_groupMilliseconds <= 0)
+    if (group->count >= group->capacity || g_groupMilliseconds <= 0
+        || group->unflushed >= group->bound)
         return true;
     int64_t wait = 9 * group->flushMs;
     if (wait > kLongestGroupMs)
@@ -86,15 +107,30 @@ static void failCommit(CommitResult* result, const char* name, int err)
     copyPath(result->name, name);
 }
 
-void commitGroup(CopyGroup* group, CommitResult* result)
+// Flushes what the group's copies (and the one in progress) wrote, and
+// learns from how long that took. Returns 0, or -1 with errno.
+static int flushGroup(CopyGroup* group, const PlatformFile* inProgress)
+{
+    int64_t start = monotonicMicros();
+    int flushed = inProgress ? platformFlushForRename(*inProgress) : 0;
+    if (flushed == 0)
+        flushed = platformFlushVolumeOf(group->folder);
+    int err = errno;
+    int64_t micros = monotonicMicros() - start;
+    group->flushMs = micros / 1000;
+    if (flushed == 0 && g_groupBytes <= 0)
+        group->bound = learnedBound(group->bound, group->unflushed, micros);
+    group->unflushed = 0;
+    errno = err;
+    return flushed;
+}
+
+void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inProgress)
 {
     memset(result, 0, sizeof *result);
-    if (group->count == 0)
+    if (group->count == 0 && group->unflushed == 0)
         return;
-    int64_t flushStart = nowMs();
-    int flushed = platformFlushVolumeOf(group->folder);
-    group->flushMs = nowMs() - flushStart;
-    if (flushed != 0) {
+    if (flushGroup(group, inProgress) != 0) {
         int err = errno;
         if (platformFileFault(err) == kFaultFull)
             result->full = true;

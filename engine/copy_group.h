@@ -18,9 +18,11 @@ struct CopyGroup {
     PendingCopy* copies;
     int count;
     int capacity;
-    int64_t firstMs;   // when the first copy of the group was added
-    int64_t flushMs;   // how long the last flush of the volume took
-    PendingCopy lone;  // the room of a group of one, where no more could be had
+    int64_t firstMs;    // when the first copy of the group was added
+    int64_t flushMs;    // how long the last flush of the volume took
+    int64_t unflushed;  // bytes written since that flush that no wait saw on the medium
+    int64_t bound;      // the most of them that may wait, learned from the flushes
+    PendingCopy lone;   // the room of a group of one, where no more could be had
 };
 
 // How long a finished copy waits at least for its group's commit, in
@@ -33,6 +35,23 @@ extern int g_groupMilliseconds;
 // tenth of the time, but never longer than this.
 enum { kLongestGroupMs = 2000 };
 
+// What waits for the medium is bounded by the medium's own speed: about
+// what it writes in kFlushTargetMs, so that one flush waits about that long
+// (the window breathes only before and after it). A medium not yet measured
+// starts with kFirstBoundBytes; no bound falls below kLeastBoundBytes.
+enum { kFlushTargetMs = 100 };
+enum : int64_t { kFirstBoundBytes = 1 << 20, kLeastBoundBytes = 256 << 10 };
+// Tests fix the bound with this; 0 learns it from the flushes, as the program does.
+extern int64_t g_groupBytes;
+// The bound after a flush that put bytes on the medium in micros: what the
+// medium writes in kFlushTargetMs at that speed. One fast flush proves
+// little (the data may have been on their way for long), so the bound grows
+// at most eightfold a flush; a flush of less than a quarter of the bound
+// (what write-behind left of big files) tells nothing, and changes nothing.
+int64_t learnedBound(int64_t bound, int64_t bytes, int64_t micros);
+// True when bytes more would take what waits for the medium past the bound.
+bool groupWouldOverflow(const CopyGroup* group, int64_t bytes);
+
 // Gives the group of copies in folder room for capacity copies; without the
 // memory for them, a group of one, committed with every copy.
 void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity);
@@ -40,9 +59,9 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity);
 // name) and gives the room back.
 void closeCopyGroup(CopyGroup* group);
 void addToGroup(CopyGroup* group, const char* temp, const char* dest);
-// True when the group is full or its first copy has waited long enough:
-// g_groupMilliseconds, or nine times the last flush (up to kLongestGroupMs)
-// where that is longer.
+// True when the group is full, holds its bound of bytes waiting for the
+// medium, or its first copy has waited long enough: g_groupMilliseconds, or
+// nine times the last flush (up to kLongestGroupMs) where that is longer.
 bool groupDue(const CopyGroup* group);
 // True when a pending copy is to get the name dest.
 bool groupHoldsDest(const CopyGroup* group, const char* dest);
@@ -59,5 +78,9 @@ struct CommitResult {
 
 // Flushes the volume of the group's folder once, then renames the group's
 // copies in the order they were added: no name reaches the medium before its
-// data. The group is empty afterwards; a copy that got no name is removed.
-void commitGroup(CopyGroup* group, CommitResult* result);
+// data. inProgress, where given, is a copy still being written whose data
+// the flush must cover too (the group holds its bound mid-file). The group
+// is empty afterwards, nothing of it waits for the medium, and the flush has
+// taught it the bound; a copy that got no name is removed. A group with
+// nothing written since the last flush does nothing.
+void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inProgress = nullptr);

@@ -2,11 +2,11 @@
 #include "scan_source.h"
 
 #include "candidate_list.h"
+#include "monotonic_clock.h"
 #include "path_buffer.h"
 #include "platform.h"
 #include "run_control.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,12 +76,6 @@ struct Walk {
     bool stop;  // no memory for an entry, or an abort was asked for
 };
 
-static int64_t steadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // With a view: stops the walk once an abort is asked for, and lets the
 // window breathe when the last breath is kScanBreathMs ago. The clock is
 // cheap next to the status call each entry costs.
@@ -90,9 +84,9 @@ static void breatheIfDue(Walk* walk)
     ScanContext* context = walk->context;
     if (!context->view)
         return;
-    if (!g_abortRequested && steadyMs() - context->lastBreathMs >= kScanBreathMs) {
+    if (!g_abortRequested && monotonicMs() - context->lastBreathMs >= kScanBreathMs) {
         context->view->breathe();
-        context->lastBreathMs = steadyMs();
+        context->lastBreathMs = monotonicMs();
     }
     if (g_abortRequested)
         walk->stop = true;
@@ -168,7 +162,7 @@ int scanSource(const char* dir, ScanContext* context)
     if (!context)
         context = &own;
     if (context->view && context->lastBreathMs < 0)
-        context->lastBreathMs = steadyMs();
+        context->lastBreathMs = monotonicMs();
     // The text is copied first: with a view, the source line it came from may
     // change or go while the scan breathes.
     size_t len = strlen(dir);

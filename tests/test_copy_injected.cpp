@@ -82,6 +82,19 @@ private:
     int saved_;
 };
 
+// What may wait for the medium is fixed at bytes while the object lives,
+// instead of learned from the flushes.
+class GroupBound {
+public:
+    explicit GroupBound(int64_t bytes) : saved_(g_groupBytes) { g_groupBytes = bytes; }
+    ~GroupBound() { g_groupBytes = saved_; }
+    GroupBound(const GroupBound&) = delete;
+    GroupBound& operator=(const GroupBound&) = delete;
+
+private:
+    int64_t saved_;
+};
+
 // A numbered run from tmp/src to tmp/dst with the fault made throughout.
 RunRecord runWithFault(const TempDir& tmp, const Fault& fault)
 {
@@ -285,6 +298,7 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
     REQUIRE_SHIM();
     TempDir tmp;
     GroupInterval oneGroup(60000);
+    GroupBound roomForAll(64 << 20);
     struct Case {
         const char* name;
         Fault fault;
@@ -297,7 +311,9 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
         // The third copy's name finds the folder unable to grow; the others
         // of the group, whole on the medium, still get theirs.
         {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4, false},
-        {"aborted", {"none", 0, 0, ""}, 1, -1, 2, false},
+        // The file of the pass that took the press is two chunks long: it is
+        // given up after its first, and leaves nothing.
+        {"aborted", {"none", 0, 0, ""}, 1, -1, 1, false},
         {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, true},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,8 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
     }
     const char* slash = strrchr(destPath, '/');
     CopyRequest request = {sourcePath, folder, slash ? slash + 1 : destPath,
-                           keepExisting ? kDestKeep : kDestReplace, kRoomUnknown, buffer, bufferSize};
+                           keepExisting ? kDestKeep : kDestReplace, kRoomUnknown, buffer, bufferSize,
+                           nullptr};
     char tempName[kTemporaryNameSize];
     CopyResult result = copyToTemporary(request, tempName, err);
     if (result == kCopyDone)
