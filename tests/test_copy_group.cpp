@@ -2,24 +2,18 @@
 // commit makes of each copy, and what is left when it is given up.
 #include "copy_group.h"
 
+#include "monotonic_clock.h"
 #include "platform.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-int64_t steadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 class Group : public ::testing::Test {
 protected:
@@ -74,10 +68,61 @@ TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
         for (int i = 0; i < c.copies; ++i)
             addToGroup(&group, ("t" + std::to_string(i)).c_str(), "");
         group.flushMs = c.flushMs;
-        group.firstMs = steadyMs() - c.ageMs;
+        group.firstMs = monotonicMs() - c.ageMs;
         EXPECT_EQ(c.due, groupDue(&group));
         group.count = 0;
     }
+}
+
+// Due also, however young, once what waits for the medium reaches the
+// bound; and a copy is told before a chunk that would take it past.
+TEST_F(Group, IsDueAtItsBoundOfBytes)
+{
+    g_groupMilliseconds = 60000;
+    addToGroup(&group, "t0", "");
+    EXPECT_EQ(kFirstBoundBytes, group.bound) << "a medium not yet measured";
+    struct Case {
+        const char* name;
+        int64_t unflushed, next;
+        bool due, overflows;
+    } cases[] = {
+        {"little waiting", 1000, 131072, false, false},
+        {"the next chunk fits exactly", kFirstBoundBytes - 131072, 131072, false, false},
+        {"the next chunk would go past", kFirstBoundBytes - 131071, 131072, false, true},
+        {"the bound reached", kFirstBoundBytes, 131072, true, true},
+        {"nothing waiting, a chunk larger than the bound", 0, 2 * kFirstBoundBytes, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        group.unflushed = c.unflushed;
+        EXPECT_EQ(c.due, groupDue(&group));
+        EXPECT_EQ(c.overflows, groupWouldOverflow(&group, c.next));
+    }
+    group.unflushed = 0;
+}
+
+// What a flush teaches: the bytes the medium writes in kFlushTargetMs at the
+// speed it showed, growing at most eightfold, never below the least, and
+// nothing from a flush that had little to write.
+TEST(GroupBound, IsLearnedFromTheFlushes)
+{
+    const int64_t mib = 1 << 20;
+    struct Case {
+        const char* name;
+        int64_t bound, bytes, micros, learned;
+    } cases[] = {
+        {"a stick of 10 MiB/s", mib, mib, 100000, mib},
+        {"a stick of 5 MiB/s", mib, mib, 200000, mib / 2},
+        {"slower still: the least", mib, mib, 10000000, kLeastBoundBytes},
+        {"a fast disk: at most eightfold", mib, mib, 1000, 8 * mib},
+        {"an instant flush (tmpfs): at most eightfold", mib, mib, 0, 8 * mib},
+        {"eight times faster than shown so far", 4 * mib, 4 * mib, 50000, 8 * mib},
+        {"less than a quarter of the bound tells nothing", 4 * mib, mib - 1, 1000000, 4 * mib},
+        {"nor does it let the bound grow", 4 * mib, mib - 1, 1, 4 * mib},
+        {"a quarter of the bound is enough", 4 * mib, mib, 1000000, kLeastBoundBytes},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.learned, learnedBound(c.bound, c.bytes, c.micros)) << c.name;
 }
 
 // The copies get their names in the order they came, the later of two with

@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 #include "fill_model.h"
 #include "german_reason.h"
+#include "small_mount.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +375,116 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
         EXPECT_TRUE(flushedAfter) << c.name << ": no flush of the folder after the last rename:\n"
                                   << shimTrace().substr(before);
     }
+}
+
+namespace {
+
+// How far the shim's trace lets written bytes wait for the medium of the
+// folder dir: each write into a file there adds its bytes, each wait for
+// bytes of one takes them off, a flush of the volume takes all.
+struct Waiting {
+    long long most = 0;  // the most that waited at any moment
+    int flushes = 0;
+    int waits = 0;
+};
+
+Waiting waitingFor(const std::vector<std::string>& events, const std::string& dir)
+{
+    Waiting seen;
+    long long now = 0;
+    for (const std::string& event : events) {
+        size_t space = event.find(' '), last = event.rfind(' ');
+        std::string what = event.substr(0, space);
+        std::string path = event.substr(space + 1, last - space - 1);
+        if (what == "syncfs" && event.substr(space + 1) == dir) {
+            now = 0;
+            ++seen.flushes;
+        } else if ((what == "write" || what == "wait") && path.rfind(dir + "/", 0) == 0) {
+            long long bytes = atoll(event.c_str() + last + 1);
+            now += what == "write" ? bytes : -bytes;
+            seen.waits += what == "wait";
+        }
+        if (now > seen.most)
+            seen.most = now;
+    }
+    return seen;
+}
+
+} // namespace
+
+// Data waiting for the medium is held to the group's bound, whatever the
+// files: small ones commit their group when it holds the bound, big ones are
+// written behind range by range, and where write-behind is not offered
+// (exfat-fuse) a big one commits the group in the middle of its copy, the
+// flush covering it. The time rule is kept out of the way.
+TEST_F(InjectedFault, WhatWaitsForTheMediumStaysWithinTheGroupsBound)
+{
+    REQUIRE_SHIM();
+    const int64_t kib = 1024;
+    struct Case {
+        const char* name;
+        std::vector<size_t> sizes;
+        int64_t bound;
+        bool fuse;         // write-behind not offered
+        int leastFlushes;  // what the bound alone makes of the bytes
+        bool behind;       // written behind
+    } cases[] = {
+        {"forty small files", std::vector<size_t>(40, 50000), 256 * kib, false, 7, false},
+        {"one big file", {3 << 20}, 512 * kib, false, 1, true},
+        {"big and small files", {1536 * 1024, 1536 * 1024, 50000, 50000, 50000, 50000, 50000, 50000},
+         512 * kib, false, 1, true},
+        {"a big file where write-behind is not offered", {3 << 20}, 512 * kib, true, 6, false},
+    };
+    GroupInterval noTimeRule(60000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+            writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(c.sizes[i], (unsigned)i));
+        makeDirs(tmp / "dst");
+        GroupBound bound(c.bound);
+        size_t before = shimTrace().size();
+        RunRecord run;
+        {
+            Injected fuse({c.fuse ? "fuse" : "none", 0, 0, tmp / "dst"});
+            run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+        }
+        ASSERT_EQ("Fertig!", run.status);
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            std::string name = std::to_string(i) + ".mp3";
+            EXPECT_EQ(readFile(tmp / ("src/" + name)), readFile(tmp / ("dst/" + name))) << name;
+        }
+
+        Waiting seen = waitingFor(linesAfter(shimTrace(), before), tmp / "dst");
+        EXPECT_LE(seen.most, c.bound) << "more waited for the medium than the bound lets";
+        EXPECT_GE(seen.flushes, c.leastFlushes) << "the groups were not held to their bound";
+        EXPECT_EQ(c.behind, seen.waits > 0) << "write-behind is for big files, where it is offered";
+    }
+}
+
+// Once the room left is less than one allocation unit, the rest of the
+// list drains without a source file opened: forty files of one page each
+// onto a tmpfs of sixteen pages open sixteen files, not forty.
+TEST_F(InjectedFault, AFullMediumDrainsWithoutOpeningTheRest)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    for (int i = 0; i < 40; ++i)
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(4096, (unsigned)i));
+    TmpfsMount target(tmp / "stick", 64);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    size_t before = shimTrace().size();
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, "0"});
+
+    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ(0, run.candidatesLeft);
+    size_t copies = listDir(tmp / "stick").size();
+    EXPECT_EQ(16u, copies) << "sixteen pages hold sixteen copies";
+    size_t opened = 0;
+    for (const std::string& event : linesAfter(shimTrace(), before))
+        opened += event.rfind("open-read " + tmp / "src/", 0) == 0;
+    EXPECT_EQ(copies, opened) << "a candidate was opened after the medium was full";
+    EXPECT_EQ("Zielmedium voll.", run.passes.back().status);
 }
 
 // A copy the kernel gives up on half-way is carried on by read and write

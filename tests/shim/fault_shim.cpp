@@ -19,6 +19,8 @@
 //   grow   every read of the file first appends as many bytes as it asks
 //          for, as long as the file is below KALVORIN_FAULT_AFTER bytes
 //   stall  a read of the file past KALVORIN_FAULT_AFTER bytes never returns
+// One call changes what a file seems to lie on:
+//   fuse   fstatfs of the file says FUSE, where write-behind is not offered
 // Every fault it makes is counted in kalvorinFaultShimHits().
 #include <cerrno>
 #include <cstdarg>
@@ -31,6 +33,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 static int s_hits = 0;
@@ -396,6 +399,33 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* 
     if (done > 0)
         traceBytes("write", fdPath(out), done);
     return done;
+}
+
+static int seemOnFuse(int fd, struct statfs* fs)
+{
+    if (changeWanted("fuse", fd)) {
+        fs->f_type = 0x65735546;
+        ++s_hits;
+    }
+    return 0;
+}
+
+extern "C" int fstatfs(int fd, struct statfs* fs)
+{
+    static auto real = realCall<int (*)(int, struct statfs*)>("fstatfs");
+    return real(fd, fs) == 0 ? seemOnFuse(fd, fs) : -1;
+}
+
+extern "C" int fstatfs64(int fd, struct statfs64* fs)
+{
+    static auto real = realCall<int (*)(int, struct statfs64*)>("fstatfs64");
+    if (real(fd, fs) != 0)
+        return -1;
+    if (changeWanted("fuse", fd)) {
+        fs->f_type = 0x65735546;
+        ++s_hits;
+    }
+    return 0;
 }
 
 // Only a wait tells that bytes are on the medium; a plain start of the
