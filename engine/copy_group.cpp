@@ -40,7 +40,7 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
     group->folder = folder;
     group->count = 0;
     group->firstMs = 0;
-    group->flushMs = 0;
+    group->fixedMs = 0;
     group->unflushed = 0;
     group->bound = g_groupBytes > 0 ? g_groupBytes : kFirstBoundBytes;
     group->copies = static_cast<PendingCopy*>(calloc((size_t)capacity, sizeof(PendingCopy)));
@@ -84,7 +84,7 @@ bool groupDue(const CopyGroup* group)
     if (group->count >= group->capacity || g_groupMilliseconds <= 0
         || group->unflushed >= group->bound)
         return true;
-    int64_t wait = 9 * group->flushMs;
+    int64_t wait = 9 * group->fixedMs;
     if (wait > kLongestGroupMs)
         wait = kLongestGroupMs;
     if (wait < g_groupMilliseconds)
@@ -107,19 +107,22 @@ static void failCommit(CommitResult* result, const char* name, int err)
     copyPath(result->name, name);
 }
 
-// Flushes what the group's copies (and the one in progress) wrote, and
-// learns from how long that took. Returns 0, or -1 with errno.
+// Flushes what the group's copies (and the one in progress) wrote, then the
+// folder, and learns from how long each took: the data tell the medium's
+// speed, the folder what a flush costs beside them. Returns 0, or -1 with errno.
 static int flushGroup(CopyGroup* group, const PlatformFile* inProgress)
 {
     int64_t start = monotonicMicros();
     int flushed = inProgress ? platformFlushForRename(*inProgress) : 0;
     if (flushed == 0)
-        flushed = platformFlushVolumeOf(group->folder);
+        flushed = platformFlushDataOf(group->folder);
+    int64_t dataDone = monotonicMicros();
+    if (flushed == 0)
+        flushed = platformFlushFolder(group->folder);
     int err = errno;
-    int64_t micros = monotonicMicros() - start;
-    group->flushMs = micros / 1000;
+    group->fixedMs = (monotonicMicros() - dataDone) / 1000;
     if (flushed == 0 && g_groupBytes <= 0)
-        group->bound = learnedBound(group->bound, group->unflushed, micros);
+        group->bound = learnedBound(group->bound, group->unflushed, dataDone - start);
     group->unflushed = 0;
     errno = err;
     return flushed;

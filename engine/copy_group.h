@@ -19,7 +19,7 @@ struct CopyGroup {
     int count;
     int capacity;
     int64_t firstMs;    // when the first copy of the group was added
-    int64_t flushMs;    // how long the last flush of the volume took
+    int64_t fixedMs;    // what the last flush cost beside its data (the folder's flush)
     int64_t unflushed;  // bytes written since that flush that no wait saw on the medium
     int64_t bound;      // the most of them that may wait, learned from the flushes
     PendingCopy lone;   // the room of a group of one, where no more could be had
@@ -30,9 +30,11 @@ struct CopyGroup {
 // enough that a pulled stick loses little. 0 commits every copy at once.
 // Tests change it.
 extern int g_groupMilliseconds;
-// Where one flush takes long (on exfat-fuse it writes out the whole device)
-// a group waits up to nine flushes long, so that flushing stays about a
-// tenth of the time, but never longer than this.
+// Where a flush costs much beside its data (exfat-fuse writes out the whole
+// device at each flush of a folder) a group waits up to nine such costs
+// long, so that flushing stays about a tenth of the time, but never longer
+// than this. A flush that is slow for its data (a stick) makes no group
+// wait longer: its bound keeps it short.
 enum { kLongestGroupMs = 2000 };
 
 // What waits for the medium is bounded by the medium's own speed: about
@@ -43,8 +45,9 @@ enum { kFlushTargetMs = 100 };
 enum : int64_t { kFirstBoundBytes = 1 << 20, kLeastBoundBytes = 256 << 10 };
 // Tests fix the bound with this; 0 learns it from the flushes, as the program does.
 extern int64_t g_groupBytes;
-// The bound after a flush that put bytes on the medium in micros: what the
-// medium writes in kFlushTargetMs at that speed. One fast flush proves
+// The bound after a flush that put bytes on the medium in micros (the
+// flush of the data, without the folder's): what the medium writes in
+// kFlushTargetMs at that speed. One fast flush proves
 // little (the data may have been on their way for long), so the bound grows
 // at most eightfold a flush; a flush of less than a quarter of the bound
 // (what write-behind left of big files) tells nothing, and changes nothing.
@@ -61,7 +64,8 @@ void closeCopyGroup(CopyGroup* group);
 void addToGroup(CopyGroup* group, const char* temp, const char* dest);
 // True when the group is full, holds its bound of bytes waiting for the
 // medium, or its first copy has waited long enough: g_groupMilliseconds, or
-// nine times the last flush (up to kLongestGroupMs) where that is longer.
+// nine times the last flush's cost beside its data (up to kLongestGroupMs)
+// where that is longer.
 bool groupDue(const CopyGroup* group);
 // True when a pending copy is to get the name dest.
 bool groupHoldsDest(const CopyGroup* group, const char* dest);

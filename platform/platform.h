@@ -95,7 +95,7 @@ int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size);
 // a flush puts them there. -1 with errno when writing failed.
 int platformWriteBehind(PlatformFile file, int64_t waitFrom, int64_t from, int64_t to);
 // A copy's own flush before its rename, where the volume can't be flushed as
-// a whole (Windows: the whole file); nothing where platformFlushVolumeOf
+// a whole (Windows: the whole file); nothing where platformFlushDataOf
 // covers it. Returns 0, or -1 with errno.
 int platformFlushForRename(PlatformFile file);
 // Closes file; it is gone even when this reports an error. Returns 0, or -1 with errno.
@@ -104,12 +104,13 @@ int platformClose(PlatformFile file);
 int platformReplaceIn(PlatformFolder folder, const char* from, const char* to);
 // Removes the file name from folder. Returns 0, or -1 with errno.
 int platformRemoveIn(PlatformFolder folder, const char* name);
-// Puts everything written to the held folder's volume on the medium, then
-// the folder's own entries: one flush for a whole group of copies. Returns
-// 0, or -1 with errno.
-int platformFlushVolumeOf(PlatformFolder folder);
+// Puts the data written to the held folder's volume on the medium: one
+// flush for a whole group of copies, before platformFlushFolder puts the
+// folder's own entries there. Returns 0, or -1 with errno.
+int platformFlushDataOf(PlatformFolder folder);
 // Puts the folder's own entries (the names of new and renamed files) on the
-// medium. Returns 0, or -1 with errno.
+// medium. Returns 0, or -1 with errno. Right after platformFlushDataOf it
+// has little to write: what it takes then is the medium's own cost of a flush.
 int platformFlushFolder(PlatformFolder folder);
 
 // How an errno from creating, writing or renaming a file is to be taken.

@@ -278,18 +278,19 @@ int platformFlushForRename(PlatformFile)
     return 0;
 }
 
-// syncfs puts the data of every file of the volume on the medium (on FUSE
-// file systems it may do nothing), and the fsync of the folder, which FUSE
-// passes on, its entries.
-int platformFlushVolumeOf(PlatformFolder folder)
+// syncfs puts the data of every file of the volume on the medium (on a
+// FUSE file system of a block device, such as exfat-fuse, those of the
+// device; on other FUSE file systems it may do nothing: the fsync of the
+// folder, which FUSE passes on, follows it).
+int platformFlushDataOf(PlatformFolder folder)
 {
 #ifdef __linux__
-    if (syncfs(folderFd(folder)) != 0)
-        return -1;
+    return syncfs(folderFd(folder)) == 0 ? 0 : -1;
 #else
+    (void)folder;
     sync();
+    return 0;
 #endif
-    return platformFlushFolder(folder);
 }
 
 int platformFlushFolder(PlatformFolder folder)

@@ -544,7 +544,7 @@ int platformFlushForRename(PlatformFile file)
     return platformFlushToMedium(file);
 }
 
-int platformFlushVolumeOf(PlatformFolder)
+int platformFlushDataOf(PlatformFolder)
 {
     return 0;
 }

@@ -41,13 +41,14 @@ protected:
 };
 
 // Due when full, or when its first copy has waited the interval, or nine
-// flushes where a flush is slow, but never longer than kLongestGroupMs.
+// times what a flush costs beside its data where that is long, but never
+// longer than kLongestGroupMs.
 TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
 {
     struct Case {
         const char* name;
         int intervalMs;
-        int64_t flushMs, ageMs;
+        int64_t fixedMs, ageMs;
         int copies;
         bool due;
     } cases[] = {
@@ -67,7 +68,7 @@ TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
         group.count = 0;
         for (int i = 0; i < c.copies; ++i)
             addToGroup(&group, ("t" + std::to_string(i)).c_str(), "");
-        group.flushMs = c.flushMs;
+        group.fixedMs = c.fixedMs;
         group.firstMs = monotonicMs() - c.ageMs;
         EXPECT_EQ(c.due, groupDue(&group));
         group.count = 0;
