@@ -17,17 +17,23 @@ static int64_t nowMs()
     return monotonicMs();
 }
 
-int64_t learnedBound(int64_t bound, int64_t bytes, int64_t micros)
+int64_t nextBound(int64_t bound, FlushRecord* record, int64_t bytes, int64_t micros)
 {
     if (bytes < bound / 4)
         return bound;
     // In floating point: bytes * kFlushTargetMs * 1000 overflows nothing there.
-    double learned = (double)bytes * kFlushTargetMs * 1000.0 / (double)(micros < 1 ? 1 : micros);
-    if (learned > 8.0 * (double)bound)
-        learned = 8.0 * (double)bound;
-    if (learned < kLeastBoundBytes)
-        learned = kLeastBoundBytes;
-    return learned > 1e15 ? (int64_t)1e15 : (int64_t)learned;
+    double shown = (double)bytes * kFlushTargetMs * 1000.0 / (double)(micros < 1 ? 1 : micros);
+    record->shown[record->next] = shown > 1e15 ? (int64_t)1e15 : (int64_t)shown;
+    record->next = (record->next + 1) % kFlushesRecorded;
+    if (record->count < kFlushesRecorded)
+        ++record->count;
+    int64_t slowest = record->shown[0];
+    for (int i = 1; i < record->count; ++i)
+        if (record->shown[i] < slowest)
+            slowest = record->shown[i];
+    if (slowest > 2 * bound)
+        slowest = 2 * bound;
+    return slowest < kLeastBoundBytes ? kLeastBoundBytes : slowest;
 }
 
 bool groupWouldOverflow(const CopyGroup* group, int64_t bytes)
@@ -43,6 +49,7 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
     group->fixedMs = 0;
     group->unflushed = 0;
     group->bound = g_groupBytes > 0 ? g_groupBytes : kFirstBoundBytes;
+    group->flushes = FlushRecord{{0}, 0, 0};
     group->copies = static_cast<PendingCopy*>(calloc((size_t)capacity, sizeof(PendingCopy)));
     group->capacity = capacity;
     if (!group->copies) {
@@ -122,7 +129,7 @@ static int flushGroup(CopyGroup* group, const PlatformFile* inProgress)
     int err = errno;
     group->fixedMs = (monotonicMicros() - dataDone) / 1000;
     if (flushed == 0 && g_groupBytes <= 0)
-        group->bound = learnedBound(group->bound, group->unflushed, dataDone - start);
+        group->bound = nextBound(group->bound, &group->flushes, group->unflushed, dataDone - start);
     group->unflushed = 0;
     errno = err;
     return flushed;

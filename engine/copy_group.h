@@ -13,6 +13,16 @@ struct PendingCopy {
     char dest[kPathBufferSize];
 };
 
+// What the last few flushes showed of the medium's speed, as the bound each
+// would give. A throttled stick lets one flush through at once and holds the
+// next for a tenth of a second: the slowest of them is the one to go by.
+enum { kFlushesRecorded = 4 };
+struct FlushRecord {
+    int64_t shown[kFlushesRecorded];
+    int count;  // how many there are, up to kFlushesRecorded
+    int next;   // where the next goes
+};
+
 struct CopyGroup {
     PlatformFolder folder;  // the held target folder; the group does not close it
     PendingCopy* copies;
@@ -22,6 +32,7 @@ struct CopyGroup {
     int64_t fixedMs;    // what the last flush cost beside its data (the folder's flush)
     int64_t unflushed;  // bytes written since that flush that no wait saw on the medium
     int64_t bound;      // the most of them that may wait, learned from the flushes
+    FlushRecord flushes;
     PendingCopy lone;   // the room of a group of one, where no more could be had
 };
 
@@ -41,17 +52,17 @@ enum { kLongestGroupMs = 2000 };
 // what it writes in kFlushTargetMs, so that one flush waits about that long
 // (the window breathes only before and after it). A medium not yet measured
 // starts with kFirstBoundBytes; no bound falls below kLeastBoundBytes.
-enum { kFlushTargetMs = 100 };
-enum : int64_t { kFirstBoundBytes = 1 << 20, kLeastBoundBytes = 256 << 10 };
+enum { kFlushTargetMs = 50 };
+enum : int64_t { kFirstBoundBytes = 512 << 10, kLeastBoundBytes = 256 << 10 };
 // Tests fix the bound with this; 0 learns it from the flushes, as the program does.
 extern int64_t g_groupBytes;
 // The bound after a flush that put bytes on the medium in micros (the
-// flush of the data, without the folder's): what the medium writes in
-// kFlushTargetMs at that speed. One fast flush proves
-// little (the data may have been on their way for long), so the bound grows
-// at most eightfold a flush; a flush of less than a quarter of the bound
-// (what write-behind left of big files) tells nothing, and changes nothing.
-int64_t learnedBound(int64_t bound, int64_t bytes, int64_t micros);
+// flush of the data, without the folder's), noted in record: what the
+// medium writes in kFlushTargetMs at the speed the slowest of the recent
+// flushes showed, not below kLeastBoundBytes and at most twice the bound
+// before. A flush of less than a quarter of the bound (what write-behind
+// leaves of big files) tells nothing of the speed and changes nothing.
+int64_t nextBound(int64_t bound, FlushRecord* record, int64_t bytes, int64_t micros);
 // True when bytes more would take what waits for the medium past the bound.
 bool groupWouldOverflow(const CopyGroup* group, int64_t bytes);
 

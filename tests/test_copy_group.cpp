@@ -102,28 +102,43 @@ TEST_F(Group, IsDueAtItsBoundOfBytes)
     group.unflushed = 0;
 }
 
-// What a flush teaches: the bytes the medium writes in kFlushTargetMs at the
-// speed it showed, growing at most eightfold, never below the least, and
-// nothing from a flush that had little to write.
+// What the flushes teach, flush after flush: the bytes the medium writes in
+// kFlushTargetMs at the speed the slowest of the last few showed, never
+// below the least, at most twice the bound a flush, nothing from a flush
+// that had little to write.
 TEST(GroupBound, IsLearnedFromTheFlushes)
 {
-    const int64_t mib = 1 << 20;
+    const int64_t mib = 1 << 20, kib = 1 << 10;
+    const int64_t us = 1000 * kFlushTargetMs;  // a flush of kFlushTargetMs
+    struct Flush {
+        int64_t bytes, micros, bound;  // the bound after it
+    };
     struct Case {
         const char* name;
-        int64_t bound, bytes, micros, learned;
+        std::vector<Flush> flushes;
     } cases[] = {
-        {"a stick of 10 MiB/s", mib, mib, 100000, mib},
-        {"a stick of 5 MiB/s", mib, mib, 200000, mib / 2},
-        {"slower still: the least", mib, mib, 10000000, kLeastBoundBytes},
-        {"a fast disk: at most eightfold", mib, mib, 1000, 8 * mib},
-        {"an instant flush (tmpfs): at most eightfold", mib, mib, 0, 8 * mib},
-        {"eight times faster than shown so far", 4 * mib, 4 * mib, 50000, 8 * mib},
-        {"less than a quarter of the bound tells nothing", 4 * mib, mib - 1, 1000000, 4 * mib},
-        {"nor does it let the bound grow", 4 * mib, mib - 1, 1, 4 * mib},
-        {"a quarter of the bound is enough", 4 * mib, mib, 1000000, kLeastBoundBytes},
+        {"as fast as the bound", {{mib, us, mib}, {mib, us, mib}}},
+        {"half as fast: the bound halves", {{mib, 2 * us, mib / 2}, {mib / 2, us, mib / 2}}},
+        {"very slow: the least", {{mib, 1000 * us, kLeastBoundBytes}}},
+        {"a fast disk: twofold a flush",
+         {{mib, us / 100, 2 * mib}, {2 * mib, us / 100, 4 * mib}, {4 * mib, us / 100, 8 * mib}}},
+        {"an instant flush (tmpfs): twofold", {{mib, 0, 2 * mib}}},
+        {"little to write tells nothing", {{mib / 4 - 1, 1000 * us, mib}, {mib / 4 - 1, 1, mib}}},
+        // A throttle that holds one flush and lets the next ones through at
+        // once: the bound keeps to the held one while it is recorded.
+        {"a throttled stick's bursts",
+         {{mib, 2 * us, 512 * kib}, {512 * kib, 1, 512 * kib}, {512 * kib, 1, 512 * kib},
+          {512 * kib, 1, 512 * kib}, {512 * kib, 1, mib}}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.learned, learnedBound(c.bound, c.bytes, c.micros)) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t bound = mib;
+        FlushRecord record = {{0}, 0, 0};
+        for (size_t k = 0; k < c.flushes.size(); ++k) {
+            bound = nextBound(bound, &record, c.flushes[k].bytes, c.flushes[k].micros);
+            EXPECT_EQ(c.flushes[k].bound, bound) << "after flush " << k;
+        }
+    }
 }
 
 // The copies get their names in the order they came, the later of two with
