@@ -518,6 +518,7 @@ TEST_F(InjectedFault, AFolderThatCannotBeFlushedEndsWithAWriteError)
     REQUIRE_SHIM();
     TempDir tmp;
     makeFillTree(tmp, 3);
+    GroupBound oneGroup(64 << 20);  // the last commit is the first flush
     RunRecord run = runWithFault(tmp, {"fsync-dir", EIO, 0, tmp / "dst"});
     EXPECT_EQ("Fehler beim Schreiben: " + tmp / "dst" + " (" + germanReason(EIO) + ")", run.status);
     EXPECT_EQ(3u, run.passes.size());
