@@ -86,11 +86,14 @@ static int64_t copyChunk(Stream* stream, char* buffer, size_t size, CopyResult* 
 }
 
 // Write-behind: once a range is written it is started, and the range before
-// it waited for; at the end the rest is only started (the group's flush
-// waits for it, together with the other copies'). Returns 0, or -1 with errno.
+// it waited for; at the end of a file that had ranges the rest is only
+// started (the group's flush waits for it, together with the other
+// copies'). A file of less than one range is left to the group's flush:
+// started one by one, small files cost the disk many small writes.
+// Returns 0, or -1 with errno.
 static int pushBehind(Stream* stream, const CopyPace& pace, bool atEnd)
 {
-    if (!stream->behind || stream->written == stream->started
+    if (!stream->behind || stream->written == stream->started || stream->written < pace.rangeBytes
         || (!atEnd && stream->written - stream->started < pace.rangeBytes))
         return 0;
     int64_t waitFrom = atEnd ? stream->started : stream->onMedium;

@@ -252,12 +252,20 @@ static bool onFuse(int fd)
 }
 #endif
 
+#ifdef __linux__
+// A file system that has no say in it refuses the call itself.
+static int notOfferedOrFailed()
+{
+    return errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == ESPIPE ? 0 : -1;
+}
+#endif
+
 int platformWriteBehind(PlatformFile file, int64_t waitFrom, int64_t from, int64_t to)
 {
 #ifdef __linux__
     int fd = (int)file.handle;
     if (to > from && sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE) != 0)
-        return -1;
+        return notOfferedOrFailed();
     if (from <= waitFrom)
         return 1;
     // Asked only where there is something to wait for: on exfat-fuse each
@@ -265,7 +273,7 @@ int platformWriteBehind(PlatformFile file, int64_t waitFrom, int64_t from, int64
     if (onFuse(fd))
         return 0;
     unsigned all = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    return sync_file_range(fd, waitFrom, from - waitFrom, all) == 0 ? 1 : -1;
+    return sync_file_range(fd, waitFrom, from - waitFrom, all) == 0 ? 1 : notOfferedOrFailed();
 #else
     (void)file, (void)waitFrom, (void)from, (void)to;
     return 0;

@@ -462,6 +462,42 @@ TEST_F(InjectedFault, WhatWaitsForTheMediumStaysWithinTheGroupsBound)
     }
 }
 
+// On a medium as slow as a stick (2 MB/s) the first flush teaches the
+// bound: the first group holds the first bound, the next ones no more than
+// what the medium writes in a moment (the least bound, at that speed).
+TEST_F(InjectedFault, OnASlowStickTheGroupsShrinkToWhatTheMediumWrites)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    for (int i = 0; i < 24; ++i)
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(128 * 1024, (unsigned)i));
+    ThrottledStick stick(tmp / "stick", 64, 2000000);
+    SKIP_UNLESS_MOUNTED(stick.failure());
+    GroupInterval noTimeRule(60000);
+    size_t before = shimTrace().size();
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+
+    ASSERT_EQ("Fertig!", run.status);
+    EXPECT_EQ(24u, listDir(tmp / "stick").size());
+    // What waited at each flush of the volume.
+    std::vector<long long> atFlush;
+    long long waiting = 0;
+    for (const std::string& event : linesAfter(shimTrace(), before)) {
+        size_t last = event.rfind(' ');
+        if (event == "syncfs " + tmp / "stick") {
+            atFlush.push_back(waiting);
+            waiting = 0;
+        } else if (event.rfind("write " + tmp / "stick/", 0) == 0) {
+            waiting += atoll(event.c_str() + last + 1);
+        } else if (event.rfind("wait " + tmp / "stick/", 0) == 0) {
+            waiting -= atoll(event.c_str() + last + 1);
+        }
+    }
+    ASSERT_GE(atFlush.size(), 3u);
+    EXPECT_EQ(kFirstBoundBytes, atFlush[0]) << "a medium not yet measured";
+    EXPECT_LE(atFlush[1], kLeastBoundBytes) << "the first flush showed a slow medium";
+}
+
 // Once the room left is less than one allocation unit, the rest of the
 // list drains without a source file opened: forty files of one page each
 // onto a tmpfs of sixteen pages open sixteen files, not forty.
