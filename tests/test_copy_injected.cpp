@@ -478,7 +478,7 @@ TEST_F(InjectedFault, OnASlowStickTheGroupsShrinkToWhatTheMediumWrites)
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
     ASSERT_EQ("Fertig!", run.status);
-    EXPECT_EQ(24u, listDir(tmp / "stick").size());
+    EXPECT_EQ(25u, listDir(tmp / "stick").size()) << "24 copies and ext4's lost+found";
     // What waited at each flush of the volume.
     std::vector<long long> atFlush;
     long long waiting = 0;
