@@ -50,6 +50,9 @@ public:
     // it the program), as with FLTK's own callback; during a run it asks
     // for the abort and goes once the run is over.
     void onCloseWindow();
+    // SIGTERM, SIGHUP or SIGINT, read by the event loop: during a run as
+    // onCloseWindow, at rest the program ends by the signal.
+    void onEndSignal(int sig);
 
     static void cbChooseTarget(Fl_Widget* button, void* data);
     static void cbAddSource(Fl_Widget* button, void* data);

@@ -8,6 +8,7 @@
 
 #include <FL/Fl.H>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +65,18 @@ void FillerUi::cbStartRestOver(void* data)
     ui->startButton->activate();
     if (ui->startHadFocus)
         ui->startButton->take_focus();
+}
+
+// During a run a signal that ends the session is a close of the window;
+// at rest it ends the program as it always did.
+void FillerUi::onEndSignal(int sig)
+{
+    if (runInProgress(startButton)) {
+        onCloseWindow();
+        return;
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
 }
 
 void FillerUi::onCloseWindow()

@@ -61,7 +61,7 @@ struct CopyRequest {
                              // them, or kRoomUnknown to ask the volume
     char* buffer;            // the chunk buffer
     size_t bufferSize;
-    const CopyPace* pace;    // null: one chunk after another, nobody asked
+    const CopyPace* pace = nullptr;  // null: one chunk after another, nobody asked
 };
 
 // Copies at most the bytes the source holds when opened into a new temporary

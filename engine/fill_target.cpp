@@ -113,6 +113,10 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
     commitGroup(&fill->group, &result, inProgress);
     fill->copied += result.renamed;
     outcome->passedOver += result.passedOver;
+    // A rename refused makes the fill look too: a medium that went takes
+    // every name with it, and none of them is the name's fault.
+    if (result.passedOver > 0 && !targetStillThere(*fill->target))
+        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     if (result.failed) {
         char path[kPathBufferSize];
         if (!result.name[0] || targetPath(*fill, path, result.name) != 0)

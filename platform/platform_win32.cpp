@@ -406,8 +406,8 @@ int platformEntryKind(PlatformFolder folder, const char* name)
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? kPathDirectory : kPathRegular;
 }
 
-// The listing's own path, for the status of its entries, is the final path
-// in UTF-8 where it fits a path buffer.
+// The entries of a held folder are asked of the folder (platformEntryKind),
+// never through a path: its listing keeps none.
 PlatformDir* platformListFolder(PlatformFolder folder)
 {
     wchar_t pattern[kWideInSize];
@@ -416,7 +416,7 @@ PlatformDir* platformListFolder(PlatformFolder folder)
     PlatformDir* dir = new (std::nothrow) PlatformDir;
     if (!dir)
         return nullptr;
-    narrow(heldFolder(folder)->path, dir->path);
+    dir->path[0] = '\0';
     return startListing(dir, pattern, heldFolder(folder)->path);
 }
 

@@ -44,17 +44,27 @@ struct NamedFault {
     Fault fault;
 };
 
-// One fault, active for the life of the object.
+// One fault, active for the life of the object. skip: calls that would
+// fail and still pass first; detach: a mount point pulled (lazily
+// unmounted) with the fault.
 class Injected {
 public:
-    explicit Injected(const Fault& fault)
+    explicit Injected(const Fault& fault, int skip = 0, const std::string& detach = "")
     {
         setenv("KALVORIN_FAULT_PATH", fault.path.c_str(), 1);
         setenv("KALVORIN_FAULT_ERRNO", std::to_string(fault.err).c_str(), 1);
         setenv("KALVORIN_FAULT_AFTER", std::to_string(fault.after).c_str(), 1);
+        setenv("KALVORIN_FAULT_SKIP", std::to_string(skip).c_str(), 1);
+        setenv("KALVORIN_FAULT_DETACH", detach.c_str(), 1);
+        if (auto reset = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "kalvorinFaultShimReset")))
+            reset();
         setenv("KALVORIN_FAULT_CALL", fault.call, 1);
     }
-    ~Injected() { unsetenv("KALVORIN_FAULT_CALL"); }
+    ~Injected()
+    {
+        unsetenv("KALVORIN_FAULT_CALL");
+        unsetenv("KALVORIN_FAULT_DETACH");
+    }
     Injected(const Injected&) = delete;
     Injected& operator=(const Injected&) = delete;
 };
@@ -97,9 +107,9 @@ private:
 };
 
 // A numbered run from tmp/src to tmp/dst with the fault made throughout.
-RunRecord runWithFault(const TempDir& tmp, const Fault& fault)
+RunRecord runWithFault(const TempDir& tmp, const Fault& fault, int skip = 0)
 {
-    Injected injected(fault);
+    Injected injected(fault, skip);
     return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
 }
 
@@ -633,4 +643,82 @@ TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
     EXPECT_EQ("Fertig!", run.status);
     EXPECT_EQ((std::vector<std::string>{".eigenes", "0.mp3", "1.mp3"}), listDir(tmp / "dst"));
     EXPECT_EQ("meins", readFile(tmp / "dst/.eigenes"));
+}
+
+// A target that refuses new files, or whose volume can't be measured, is
+// found when the run takes it, before the scan: the error names the folder
+// and nothing is listed. A gauge that fails later ends the run the same
+// way, once the finished copies got their names.
+TEST_F(InjectedFault, ATargetThatRefusesFilesOrCanNotBeMeasuredEndsTheRunNamingIt)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    makeFillTree(tmp, 3);
+    GroupInterval eachCopy(0);
+    const std::string dst = tmp / "dst";
+    struct Case {
+        const char* name;
+        Fault fault;
+        int skip;
+        const char* status;
+        size_t copies;
+        int left;  // candidates still listed: 0 when nothing was scanned
+    } cases[] = {
+        {"refuses new files", {"open", EACCES, 0, dst + "/.kalvorin-"}, 0, "Fehler: Zieldatei nicht anlegbar: ", 0, 0},
+        {"a file system that refuses them", {"open", EPERM, 0, dst + "/.kalvorin-"}, 0,
+         "Fehler: Zieldatei nicht anlegbar: ", 0, 0},
+        {"can't be measured", {"fstatvfs", EIO, 0, dst}, 0, "Fehler: Zielmedium nicht erreichbar: ", 0, 0},
+        // Taking the target and passes 0 and 1 measure; pass 2 can't.
+        {"the gauge fails in pass 2", {"fstatvfs", EIO, 0, dst}, 3, "Fehler: Zielmedium nicht erreichbar: ", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : listDir(dst))
+            removeTree(dst + "/" + name);
+        RunRecord run = runWithFault(tmp, c.fault, c.skip);
+        EXPECT_EQ(std::string(c.status) + dst + " (" + germanReason(c.fault.err) + ")", run.status);
+        EXPECT_EQ(c.copies, run.passes.size()) << "passes before the gauge failed";
+        EXPECT_EQ(c.copies, listDir(dst).size());
+        EXPECT_EQ(c.left, run.candidatesLeft);
+        EXPECT_TRUE(dotNames(dst).empty());
+    }
+}
+
+// The stick pulled at the very call that writes a copy, makes its
+// temporary file, renames it or flushes the group: the call fails, and the
+// path no longer leads to the held folder. The run ends "Zielmedium nicht
+// mehr da", not "Fertig!" with the copies counted as passed over, and
+// nothing lands in the bare mount point.
+TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    makeFillTree(tmp, 3);
+    const std::string stick = tmp / "stick";
+    const std::string temp = stick + "/.kalvorin-";
+    struct Case {
+        const char* name;
+        Fault fault;
+        int skip;
+        int groupMs;
+    } cases[] = {
+        {"during a write", {"write", EIO, 100000, temp}, 0, 250},
+        // The first of ours is the try when the target is taken.
+        {"during a create", {"open", ENOENT, 0, temp}, 1, 250},
+        {"during a rename", {"rename", ENOENT, 0, stick + "/0000-"}, 0, 0},
+        {"during the flush of a group", {"syncfs", EIO, 0, stick}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount mount(stick, 2048);
+        SKIP_UNLESS_MOUNTED(mount.failure());
+        GroupInterval interval(c.groupMs);
+        RunRecord run;
+        {
+            Injected fault(c.fault, c.skip, stick);
+            run = runThroughWindow({{tmp / "src"}, stick, true, "0"});
+        }
+        EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, run.status);
+        EXPECT_TRUE(listDir(stick).empty()) << "a copy landed in the bare mount point";
+    }
 }

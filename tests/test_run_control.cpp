@@ -1,5 +1,6 @@
 // test_run_control.cpp: whole runs through the start button, with presses and edits made from FLTK's check callbacks.
 #include "candidate_list.h"
+#include "end_signals.h"
 #include "fill_model.h"
 #include "fill_target.h"
 #include "path_buffer.h"
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -545,6 +548,40 @@ TEST_F(RunTest, CloseBoxDuringARunAbortsItAndTheWindowGoesAfterwards)
     EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
     EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
     EXPECT_EQ(nullptr, Fl::first_window()) << "no window left: Fl::run() returns, the program ends";
+}
+
+// SIGTERM (a logout), SIGHUP or SIGINT during a run is a close of the
+// window: the pass that saw it copies its file whole, the rest drains, the
+// finished copies get their names, and the window goes once the run is
+// over. The handler only writes to a pipe, which the loop reads at its
+// next breath: here within the very check in which the signal came.
+TEST_F(RunTest, AnEndSignalDuringARunAbortsItAsClosingTheWindowDoes)
+{
+    catchEndSignals(g_ui);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        removeTree(target.path());
+        makeDirs(target.path());
+        g_ui->sourceBrowser->clear();
+        makeSources(6);
+        g_ui->window->show();
+        rec.seen.clear();
+        rec.action = [sig](size_t call) {
+            if (call == 2) // pass 1
+                raise(sig);
+        };
+        pressStart();
+
+        ASSERT_EQ(7u, rec.seen.size());
+        EXPECT_EQ(0, rec.seen[2].abortFlag);
+        EXPECT_EQ(1, rec.seen[3].abortFlag) << "the signal asks for the abort";
+        for (size_t c = 3; c <= 6; ++c)
+            EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[c].status) << "call " << c;
+        expectCopiesOf(target, 1, 2);
+        EXPECT_TRUE(dotNames(target.path()).empty()) << "no temporary file may stay";
+        EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+        EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
+    }
 }
 
 // Escape reaches the same callback as the close box (FLTK calls the

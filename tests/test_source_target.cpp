@@ -101,9 +101,11 @@ TEST_F(SourceTarget, AddListsTheNormalisedPathAndStartsNextInItsParent)
     } cases[] = {
         {"trailing slash", "D:/Musik/Pop/", "D:/Musik/Pop", "D:/Musik"},
         {"no trailing slash", "D:/Musik/Pop", "D:/Musik/Pop", "D:/Musik"},
-        {"backslashes", "D:\\Musik\\Pop\\", "D:/Musik/Pop", "D:/Musik"},
+        // On Linux a backslash is part of a name; only Windows turns it into '/'.
+        {"backslashes, letters of a name", "D:\\Musik\\Pop\\", "D:\\Musik\\Pop\\", "D:\\Musik\\Pop\\"},
         {"drive root", "D:/", "D:", "D:"},
-        {"drive root with backslash", "D:\\", "D:", "D:"},
+        {"drive root with backslash", "D:\\", "D:\\", "D:\\"},
+        {"a folder AC\\DC", "/Musik/AC\\DC/", "/Musik/AC\\DC", "/Musik"},
         {"folder on a drive root", "D:/Musik", "D:/Musik", "D:"},
         {"root", "/", "/", ""},
         {"folder below root", "/Musik/", "/Musik", ""},
@@ -134,7 +136,7 @@ TEST_F(SourceTarget, AddKeepsOrderAndDuplicatesAndEachStartDirectory)
 {
     addSource("D:/Musik/Pop/");
     addSource("D:/Musik/Pop");
-    addSource("E:\\Hörspiele\\");
+    addSource("E:/Hörspiele/");
     EXPECT_EQ((Lines{"D:/Musik/Pop", "D:/Musik/Pop", "E:/Hörspiele"}), lines())
         << "the same directory twice must give two lines, in the order added";
     ASSERT_EQ(3u, g_fake.calls.size());

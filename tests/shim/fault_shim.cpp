@@ -13,6 +13,10 @@
 //                         with the folder's path before it)
 //   KALVORIN_FAULT_AFTER  write, read and copy_file_range: bytes of the
 //                         file that still pass
+//   KALVORIN_FAULT_SKIP   calls that would fail and still pass first (the
+//                         count starts again at kalvorinFaultShimReset())
+//   KALVORIN_FAULT_DETACH a mount point unmounted lazily when the fault is
+//                         made: a stick pulled at that very call
 // While any fault is set, copy_file_range says "not here" (EXDEV) unless
 // it is the call named, so that the copy reads and writes where the fault is.
 // Two calls change a file instead of failing (KALVORIN_FAULT_ERRNO unused):
@@ -30,6 +34,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -38,9 +43,25 @@
 
 static int s_hits = 0;
 
+static int s_skipped = 0;
+
 extern "C" int kalvorinFaultShimHits()
 {
     return s_hits;
+}
+
+extern "C" void kalvorinFaultShimReset()
+{
+    s_skipped = 0;
+}
+
+// A fault made: counted, and the stick pulled with it where one is named.
+static void countFault()
+{
+    ++s_hits;
+    const char* detach = getenv("KALVORIN_FAULT_DETACH");
+    if (detach && *detach)
+        umount2(detach, MNT_DETACH);
 }
 
 // What reached the medium, in order, one line each: "rename FROM -> TO"
@@ -118,6 +139,11 @@ static int faultFor(const char* call, int fd, const char* path)
         return 0;
     if (!(path ? pathMatches(path) : fdMatches(fd)))
         return 0;
+    const char* skip = getenv("KALVORIN_FAULT_SKIP");
+    if (skip && s_skipped < atoi(skip)) {
+        ++s_skipped;
+        return 0;
+    }
     return atoi(err);
 }
 
@@ -147,7 +173,7 @@ static ssize_t faultyTransfer(const char* call, ssize_t (*real)(int, Data, size_
         return real(fd, data, size);
     if (pass > 0)
         return real(fd, data, pass);
-    ++s_hits;
+    countFault();
     errno = err;
     return -1;
 }
@@ -232,7 +258,7 @@ extern "C" int fsync(int fd)
         traceEvent(directory ? "fsync-dir" : "fsync", fdPath(fd).c_str());
     if (!err)
         return real(fd);
-    ++s_hits;
+    countFault();
     errno = err;
     return -1;
 }
@@ -256,7 +282,7 @@ extern "C" int close(int fd)
     int result = real(fd);
     if (!err)
         return result;
-    ++s_hits;
+    countFault();
     errno = err;
     return -1;
 }
@@ -267,7 +293,7 @@ static int faultyOpen(const char* real, const char* path, int flags, va_list arg
     static auto realOpen64 = realCall<int (*)(const char*, int, ...)>("open64");
     mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
     if (int err = faultFor("open", -1, path)) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }
@@ -301,7 +327,7 @@ static int faultyOpenAt(const char* real, int dirFd, const char* name, int flags
     static auto realOpenAt64 = realCall<int (*)(int, const char*, int, ...)>("openat64");
     mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
     if (int err = faultFor("open", -1, atPath(dirFd, name).c_str())) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }
@@ -331,7 +357,7 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
     static auto real = realCall<int (*)(int, const char*, int, const char*)>("renameat");
     std::string fromPath = atPath(fromDir, from), toPath = atPath(toDir, to);
     if (int err = faultFor("rename", -1, toPath.c_str())) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }
@@ -345,7 +371,7 @@ extern "C" int fstatvfs(int fd, struct statvfs* vfs)
 {
     static auto real = realCall<int (*)(int, struct statvfs*)>("fstatvfs");
     if (int err = faultFor("fstatvfs", fd, nullptr)) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }
@@ -356,7 +382,7 @@ extern "C" int rename(const char* from, const char* to)
 {
     static auto real = realCall<int (*)(const char*, const char*)>("rename");
     if (int err = faultFor("rename", -1, to)) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }
@@ -370,7 +396,7 @@ extern "C" int syncfs(int fd)
 {
     static auto real = realCall<int (*)(int)>("syncfs");
     if (int err = faultFor("syncfs", fd, nullptr)) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }
@@ -391,7 +417,7 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* 
     int err = faultFor("copy_file_range", out, nullptr);
     size_t pass = err ? bytesBeforeFault(out, size) : size;
     if (err && pass == 0) {
-        ++s_hits;
+        countFault();
         errno = err;
         return -1;
     }

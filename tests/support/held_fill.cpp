@@ -35,8 +35,7 @@ CopyResult copyOneFile(const char* sourcePath, const char* destPath, const char*
     }
     const char* slash = strrchr(destPath, '/');
     CopyRequest request = {sourcePath, folder, slash ? slash + 1 : destPath,
-                           keepExisting ? kDestKeep : kDestReplace, kRoomUnknown, buffer, bufferSize,
-                           nullptr};
+                           keepExisting ? kDestKeep : kDestReplace, kRoomUnknown, buffer, bufferSize};
     char tempName[kTemporaryNameSize];
     CopyResult result = copyToTemporary(request, tempName, err);
     if (result == kCopyDone)

@@ -18,6 +18,8 @@ void RecordingView::showProgressRange(int32_t total)
 void RecordingView::showPass(int32_t pass, const char* sourcePath)
 {
     calls.push_back("pass " + std::to_string(pass) + " " + sourcePath);
+    if (onPass)
+        onPass(pass);
 }
 
 void RecordingView::showCopying(int32_t pass, int32_t total, int freePct, const char* destPath)

@@ -25,6 +25,8 @@ public:
     // Runs at every breathe() after it was written down: what a user does
     // while the window is serviced. The argument counts the breaths from 0.
     std::function<void(int breath)> onBreathe;
+    // Runs at every showPass() after it was written down, with the pass.
+    std::function<void(int32_t pass)> onPass;
 
     const char* targetText() override { return target.c_str(); }
     bool numberingOn() override { return numbering; }

@@ -82,6 +82,20 @@ TmpfsMount::~TmpfsMount()
         umount2(dir_.c_str(), MNT_DETACH);
 }
 
+BindMount::BindMount(const std::string& from, const std::string& dir) : dir_(dir)
+{
+    makeDirs(dir);
+    failure_ = enterPrivateMounts();
+    if (failure_.empty() && mount(from.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        failure_ = "bind " + from + " on " + dir + ": " + strerror(errno);
+}
+
+BindMount::~BindMount()
+{
+    if (failure_.empty())
+        umount2(dir_.c_str(), MNT_DETACH);
+}
+
 // Loop devices of the exFAT mounts, by mount point.
 static std::map<std::string, std::string> s_loopDevices;
 

@@ -56,6 +56,23 @@ private:
     std::string failure_;
 };
 
+// The folder from bound onto dir (made if missing) for the life of the
+// object, as mount --bind does: the same folder under a second path, with
+// the same device and inode. Unmounted before dir goes.
+class BindMount {
+public:
+    BindMount(const std::string& from, const std::string& dir);
+    ~BindMount();
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    // Empty when mounted, else why not.
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::string dir_;
+    std::string failure_;
+};
+
 // True where a test that can't have its file system must fail instead of
 // skipping: CI sets CI, and its set-up installs all the tests need, so
 // there a skip can only mean something broke.

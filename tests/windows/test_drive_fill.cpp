@@ -310,6 +310,39 @@ TEST_P(DriveFill, ATargetInsideTheSourceIsLeftOutOfEveryScan)
     EXPECT_EQ("meins", readFile(root + "/mine.mp3"));
 }
 
+// A target that can't be had is found when the run takes it, before the
+// scan: a drive that maps to nothing (a pulled stick, an empty card reader)
+// or a file can't be reached; a read-only drive takes no file. The run ends
+// naming the target, with nothing listed and no pass made.
+TEST_P(DriveFill, ATargetThatCanNotBeHadEndsTheRunBeforeTheScan)
+{
+    makeSources(3, 1000, false);
+    writeFile(target + "/lied.mp3", "x");
+    struct Case {
+        const char* name;
+        std::string typed;
+        const char* named;
+        FillEnd end;
+    } cases[] = {
+        {"a drive that maps to nothing", "Q:/Ziel", "Q:/Ziel", FillEnd::targetUnreachable},
+        {"a file", target + "/lied.mp3", nullptr, FillEnd::targetUnreachable},
+        {"a read-only drive", "R:/", "R:", FillEnd::cannotCreate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = RecordingView();
+        view.target = c.typed;
+        view.sources = {sources};
+        runFill(view);
+        EXPECT_EQ((int)c.end, (int)view.lastOutcome.end);
+        EXPECT_EQ(c.named ? std::string(c.named) : c.typed, view.lastOutcome.path);
+        EXPECT_NE(0, view.lastOutcome.err);
+        EXPECT_TRUE(view.callsStartingWith("pass ").empty()) << "no pass may run";
+        EXPECT_EQ(0, g_candidateCount) << "nothing may have been scanned";
+    }
+    EXPECT_EQ(std::vector<std::string>{"lied.mp3"}, listDir(target));
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, DriveFill, ::testing::ValuesIn(kFolders),
                          [](const ::testing::TestParamInfo<Folders>& info) {
                              return std::string(info.param.label);

@@ -1,0 +1,326 @@
+// test_fill_holds.cpp: what the fill holds, and what follows from it: a
+// target whose path is turned elsewhere, a target that goes before a commit
+// or after the last copy, a target inside a source that only its identity
+// shows (a bind mount), a source unmounted lazily in the middle of a run.
+#include "candidate_list.h"
+#include "copy_group.h"
+#include "copy_one_file.h"
+#include "fill_target.h"
+#include "german_reason.h"
+#include "platform.h"
+#include "recording_view.h"
+#include "run_control.h"
+#include "small_mount.h"
+#include "temporary_name.h"
+#include "test_files.h"
+#include "view_fixture.h"
+#include "window_view.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/mount.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A source tree and a target folder, run through a view without a window.
+class Holds : public FillThroughView {
+protected:
+    void SetUp() override
+    {
+        FillThroughView::SetUp();
+        seedRandom15(1);
+    }
+    void TearDown() override
+    {
+        g_groupMilliseconds = savedGroupMs;
+        FillThroughView::TearDown();
+    }
+    // The status the window would end the run with.
+    static std::string endStatus(const FillOutcome& outcome)
+    {
+        char text[1024];
+        formatEndStatus(outcome, text, sizeof text);
+        return text;
+    }
+    int savedGroupMs = g_groupMilliseconds;
+};
+
+// The link made to lead to to in one step (a new link renamed over the
+// old), as a process that flips it would.
+void pointLink(const std::string& link, const std::string& to)
+{
+    std::string fresh = link + ".neu";
+    unlink(fresh.c_str());
+    if (symlink(to.c_str(), fresh.c_str()) == 0)
+        rename(fresh.c_str(), link.c_str());
+}
+
+// Flips link between a and b every pauseUs microseconds (0: as fast as it
+// can), from a thread of its own, for the life of the object; it leads to
+// a again afterwards.
+class LinkFlipper {
+public:
+    LinkFlipper(const std::string& link, const std::string& a, const std::string& b, int pauseUs = 0)
+        : link_(link), a_(a), thread_([this, b, pauseUs] {
+              for (bool toB = true; !stop_; toB = !toB, ++flips_) {
+                  pointLink(link_, toB ? b : a_);
+                  if (pauseUs > 0)
+                      usleep(pauseUs);
+              }
+          })
+    {
+    }
+    ~LinkFlipper()
+    {
+        stop_ = true;
+        thread_.join();
+        pointLink(link_, a_);
+    }
+    LinkFlipper(const LinkFlipper&) = delete;
+    LinkFlipper& operator=(const LinkFlipper&) = delete;
+    int flips() const { return flips_; }
+
+private:
+    std::string link_, a_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> flips_{0};
+    std::thread thread_;
+};
+
+// Copies made through the held folder land there, however often the path it
+// was opened by is turned to another folder meanwhile.
+TEST_F(Holds, CopiesThroughTheHeldFolderLandThereWhileItsLinkFlips)
+{
+    makeDirs(target / "A");
+    makeDirs(target / "B");
+    const std::string from = source / "lied.mp3";
+    writeFile(from, patternContent(3000, 1));
+    const std::string link = target / "ziel";
+    pointLink(link, target / "A");
+    PlatformFolder folder;
+    ASSERT_EQ(0, platformOpenFolder(link.c_str(), &folder));
+    static char buffer[65536];
+    {
+        LinkFlipper flipper(link, target / "A", target / "B");
+        for (int i = 0; i < 500; ++i) {
+            std::string name = "kopie" + std::to_string(i) + ".mp3";
+            CopyRequest request = {from.c_str(), folder, name.c_str(), kDestReplace, kRoomUnknown,
+                                   buffer, sizeof buffer};
+            char temp[kTemporaryNameSize];
+            int err = 0;
+            ASSERT_EQ(kCopyDone, copyToTemporary(request, temp, &err)) << name << ": " << strerror(err);
+            ASSERT_EQ(kCopyDone, renameIntoPlace(folder, temp, name.c_str(), &err)) << name;
+        }
+        EXPECT_GT(flipper.flips(), 100) << "the link must have been flipped while the copies were made";
+    }
+    platformCloseFolder(folder);
+    EXPECT_TRUE(listDir(target / "B").empty()) << "a copy landed in the other folder";
+    EXPECT_EQ(500u, listDir(target / "A").size());
+}
+
+// Whole runs into a target given as a link that another process flips
+// between two folders every two milliseconds. A run copies into the folder
+// its target led to when it began, and only there: it ends with "Fertig!"
+// or, once the path leads elsewhere, "Fehler: Zielmedium nicht mehr da";
+// every copy is whole and no temporary file stays, in either folder. Each
+// copy is committed at once, so that the runs get many copies under their
+// names; the folders are small tmpfs mounts, whose flush costs nothing.
+TEST_F(Holds, RunsIntoAFlippingLinkWriteEachIntoOneFolderOnly)
+{
+    g_groupMilliseconds = 0;
+    const std::string a = target / "A", b = target / "B", link = target / "ziel";
+    TmpfsMount mountA(a, 1024), mountB(b, 1024);
+    SKIP_UNLESS_MOUNTED(mountA.failure());
+    SKIP_UNLESS_MOUNTED(mountB.failure());
+    for (int i = 0; i < 60; ++i)
+        writeFile(source / ("lied" + std::to_string(i) + ".mp3"), patternContent(2000, i + 1));
+    pointLink(link, a);
+    int copies = 0, runs = 0, ended[2] = {0, 0};
+    {
+        LinkFlipper flipper(link, a, b, 2000);
+        for (; (copies < 300 || ended[1] < 3) && runs < 3000; ++runs) {
+            RecordingView run;
+            run.target = link;
+            run.sources = {source.path()};
+            runFill(run);
+            FillEnd end = run.lastOutcome.end;
+            ASSERT_TRUE(end == FillEnd::finished || end == FillEnd::targetGone) << endStatus(run.lastOutcome);
+            ++ended[end == FillEnd::targetGone];
+            std::vector<std::string> inA = listDir(a), inB = listDir(b);
+            ASSERT_TRUE(inA.empty() || inB.empty())
+                << "run " << runs << " wrote into both folders: " << inA.size() << " and " << inB.size();
+            for (const std::string& dir : {a, b}) {
+                for (const std::string& name : listDir(dir)) {
+                    ASSERT_NE('.', name[0]) << "a temporary file stayed in " << dir;
+                    EXPECT_EQ(readFile(source / name.substr(5)), readFile(dir + "/" + name)) << name;
+                    unlink((dir + "/" + name).c_str());
+                }
+            }
+            copies += (int)(inA.size() + inB.size());
+        }
+    }
+    EXPECT_GE(copies, 300) << "over many copies, in " << runs << " runs";
+    EXPECT_GE(ended[1], 3) << "flips during runs must end them as a target gone";
+}
+
+// The stick goes (lazily unmounted: it lives on, held, but its path leads to
+// the bare mount point) while copies of the group wait for their names, or
+// after the last copy got its name. Either way the run ends "Zielmedium nicht
+// mehr da", nothing lands in the mount point, and no temporary file stays
+// on the stick; copies named before stay.
+TEST_F(Holds, ATargetGoneBeforeACommitOrAfterTheLastCopyIsNoFertig)
+{
+    struct Case {
+        const char* name;
+        int groupMs;        // how long finished copies wait for their names
+        size_t namedOnStick;  // copies under their names on the stick that went
+    } cases[] = {
+        {"gone while the group waits for its commit", 60000, 0},
+        {"gone after the last copy got its name", 0, 2},
+    };
+    for (int i = 0; i < 4; ++i)
+        writeFile(source / ("lied" + std::to_string(i) + ".mp3"), patternContent(20000, i + 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stick = target / (std::string("stick-") + std::to_string(c.groupMs));
+        TmpfsMount mount(stick, 1024);
+        SKIP_UNLESS_MOUNTED(mount.failure());
+        int onStick = open(stick.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_LE(0, onStick);
+        g_groupMilliseconds = c.groupMs;
+        emptyCandidates();
+        view = RecordingView();
+        view.target = stick;
+        view.sources = {source.path()};
+        // "Abbruch" at pass 1, which still copies; the stick goes when pass
+        // 2, which drains, is shown: before the commit of the group that
+        // waits, or after the last copy got its name.
+        view.abortAtBreath(2);
+        view.onPass = [&stick](int32_t pass) {
+            if (pass == 2) {
+                ASSERT_EQ(0, umount2(stick.c_str(), MNT_DETACH));
+            }
+        };
+        runFill(view);
+
+        EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, endStatus(view.lastOutcome));
+        EXPECT_TRUE(listDir(stick).empty()) << "a copy landed in the bare mount point";
+        std::vector<std::string> left;
+        if (DIR* dir = fdopendir(onStick)) {
+            while (dirent* entry = readdir(dir))
+                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                    left.push_back(entry->d_name);
+            closedir(dir);
+        }
+        size_t temporary = 0;
+        for (const std::string& name : left)
+            temporary += name[0] == '.';
+        EXPECT_EQ(0u, temporary) << "a temporary file stayed on the stick that went";
+        EXPECT_EQ(c.namedOnStick, left.size() - temporary);
+    }
+}
+
+// The target is the folder Stick of the source, bound under another path
+// outside it (a bind mount), or the whole source so bound, or reached
+// through a link: only its identity shows that it lies inside the source.
+// The user's files there are originals: none is replaced, and the user's
+// own file of our temporary pattern is not removed.
+TEST_F(Holds, ATargetThatIsPartOfASourceByIdentityKeepsItsOriginals)
+{
+    writeFile(source / "Pop/lied.mp3", "aus Pop");
+    writeFile(source / "Rock/neu.mp3", "neu");
+    writeFile(source / "Stick/lied.mp3", "original");
+    writeFile(source / "Stick/.kalvorin-Ab3dE9xZ", "meins");
+    writeFile(source / ".kalvorin-Zz9yX8wV", "auch meins");
+    ASSERT_EQ(0, symlink((source / "Stick").c_str(), (target / "zum-Stick").c_str()));
+    struct Case {
+        const char* name;
+        std::string boundFrom;  // empty: no bind mount
+        std::string targetPath;
+    } cases[] = {
+        {"a folder of the source bound outside it", source / "Stick", target / "gebunden"},
+        {"the whole source bound outside it", source.path(), target / "ganz"},
+        {"a link to a folder of the source", "", target / "zum-Stick"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<BindMount> bound;
+        if (!c.boundFrom.empty()) {
+            bound.reset(new BindMount(c.boundFrom, c.targetPath));
+            SKIP_UNLESS_MOUNTED(bound->failure());
+        }
+        view = RecordingView();
+        view.target = c.targetPath;
+        view.sources = {source.path()};
+        view.numbering = false;
+        runFill(view);
+
+        EXPECT_TRUE(view.lastOutcome.end == FillEnd::finished) << endStatus(view.lastOutcome);
+        EXPECT_EQ("original", readFile(source / "Stick/lied.mp3")) << "an original was replaced";
+        EXPECT_EQ("aus Pop", readFile(source / "Pop/lied.mp3"));
+        EXPECT_EQ("meins", readFile(source / "Stick/.kalvorin-Ab3dE9xZ")) << "the user's own file was removed";
+        EXPECT_EQ("auch meins", readFile(source / ".kalvorin-Zz9yX8wV")) << "the user's own file was removed";
+        for (const std::string& name : listDir(c.targetPath))
+            EXPECT_TRUE(!isTemporaryName(name.c_str()) || name == ".kalvorin-Ab3dE9xZ"
+                        || name == ".kalvorin-Zz9yX8wV") << "a temporary file of ours stayed: " << name;
+        unlink((source / "Stick/neu.mp3").c_str());
+    }
+}
+
+// A source whose medium goes in the middle of the run (lazily unmounted,
+// like a network share that drops): its files can't be opened any more, and
+// its line, the mount point itself or a folder on the medium, is gone or
+// another folder now. The run ends "Quelle nicht erreichbar", naming the
+// line, with the copies made before under their names.
+TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
+{
+    struct Case {
+        const char* name;
+        const char* line;  // below the mount
+        int err;
+    } cases[] = {
+        {"the mount point itself, which still opens", "", ENOENT},
+        {"a folder on the medium", "/Musik", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string share = source / (std::string("share") + (c.line[0] ? "-ordner" : ""));
+        TmpfsMount mount(share, 1024);
+        SKIP_UNLESS_MOUNTED(mount.failure());
+        const std::string line = share + c.line;
+        for (int i = 0; i < 6; ++i)
+            writeFile(line + "/lied" + std::to_string(i) + ".mp3", patternContent(10000, i + 1));
+        removeTree(target.path());
+        makeDirs(target.path());
+        g_groupMilliseconds = 0;
+        view = RecordingView();
+        view.target = target.path();
+        view.sources = {line};
+        view.onBreathe = [&share](int breath) {
+            if (breath == 3) {
+                ASSERT_EQ(0, umount2(share.c_str(), MNT_DETACH));
+            }
+        };
+        runFill(view);
+
+        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + germanReason(c.err) + ")",
+                  endStatus(view.lastOutcome));
+        std::vector<std::string> copies = listDir(target.path());
+        EXPECT_EQ(2u, copies.size()) << "the copies of passes 0 and 1 stay";
+        EXPECT_TRUE(dotNames(target.path()).empty());
+        EXPECT_EQ(4, g_candidateCount) << "the pass that found the source gone keeps its entry";
+        emptyCandidates();
+    }
+}
+
+} // namespace
