@@ -1,8 +1,10 @@
 // filler_ui.cpp: building the main window, and the buttons' way to their handlers.
 #include "filler_ui.h"
 
+#include "german_dialogs.h"
 #include "platform.h"
 #include "source_target.h"
+#include "window_icon.h"
 
 FillerUi* g_ui = nullptr;
 
@@ -69,8 +71,11 @@ void FillerUi::cbCloseWindow(Fl_Widget* window, void*)
 FillerUi* startUp()
 {
     platformStartUp();
+    useLocaleOfEnvironment();
+    useGermanDialogs();
     initRememberedDirs();
     g_ui = new FillerUi;
+    setWindowIdentity(g_ui->window);
     g_ui->sourceBrowser->type(FL_MULTI_BROWSER);
     g_ui->progressBar->hide();
     g_ui->sourceOutput->hide();

@@ -69,6 +69,7 @@ const double kStartRestSeconds = 0.5;
 // The one FillerUi, set once at start-up; null before.
 extern FillerUi* g_ui;
 
-// Steps of start-up before the window is shown: remembered directories,
-// the window, g_ui and the widgets' resting state. Returns g_ui.
+// Steps of start-up before the window is shown: the locale, FLTK's dialogs
+// in German, remembered directories, the window with its class and icon,
+// g_ui and the widgets' resting state. Returns g_ui.
 FillerUi* startUp();

@@ -2,6 +2,7 @@
 #include "german_reason.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -69,4 +70,39 @@ const char* germanReason(int err)
         if (reason.err == err)
             return reason.text;
     return strerror(err);
+}
+
+namespace {
+
+struct PassOverText {
+    PassOverReason reason;
+    const char* text;
+    bool withErr;  // the call's own reason follows in brackets
+};
+
+const PassOverText kPassOverTexts[] = {
+    {PassOverReason::pathTooLong, "Pfad zu lang", false},
+    {PassOverReason::destTooLong, "Zielname zu lang", false},
+    {PassOverReason::destTaken, "Name im Ziel schon belegt", false},
+    {PassOverReason::notPlainFile, "keine gewöhnliche Datei", false},
+    {PassOverReason::cannotOpen, "nicht zu öffnen", true},
+    {PassOverReason::readFailed, "Lesefehler", true},
+    {PassOverReason::tooLarge, "zu groß für das Zielmedium", false},
+    {PassOverReason::nameRefused, "Name vom Zielmedium abgelehnt", true},
+};
+
+} // namespace
+
+void describePassOver(PassOverReason reason, int err, char* text, size_t size)
+{
+    for (const PassOverText& entry : kPassOverTexts) {
+        if (entry.reason != reason)
+            continue;
+        if (entry.withErr && err != 0)
+            snprintf(text, size, "%s (%s)", entry.text, germanReason(err));
+        else
+            snprintf(text, size, "%s", entry.text);
+        return;
+    }
+    snprintf(text, size, "übersprungen");
 }

@@ -2,15 +2,20 @@
 #include "window_view.h"
 
 #include "filler_ui.h"
+#include "german_numbers.h"
 #include "german_reason.h"
 #include "monotonic_clock.h"
 #include "run_control.h"
+#include "tooltip_text.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
+#include <FL/fl_draw.H>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // The label is the run state: "Abbruch" means a run is in progress.
 static bool runInProgress(const Fl_Widget* startButton)
@@ -114,11 +119,14 @@ const char* WindowFillView::sourceLine(int line)
     return ui_->sourceBrowser->text(line);
 }
 
-// Until the fill writes them, the outputs show what the last run left. The
-// copies go where the run began, so the target field and "..." can change
-// nothing until it ends: they must not look as if they could.
+// Until the fill writes them, the outputs show what the last run left; the
+// tooltip of the last run's ending goes. The copies go where the run began,
+// so the target field and "..." can change nothing until it ends: they must
+// not look as if they could.
 void WindowFillView::showRunStart()
 {
+    passedOver_.clear();
+    ui_->statusOutput->copy_tooltip(nullptr);
     ui_->targetInput->deactivate();
     ui_->chooseTargetButton->deactivate();
     ui_->progressBar->show();
@@ -127,9 +135,11 @@ void WindowFillView::showRunStart()
     ui_->startButton->label("Abbruch");
 }
 
-void WindowFillView::showScanning()
+void WindowFillView::showScanning(int32_t found)
 {
-    ui_->statusOutput->value("Liste wird vorbereitet.");
+    char status[128];
+    formatScanStatus(found, status, sizeof status);
+    ui_->statusOutput->value(status);
 }
 
 void WindowFillView::showProgressRange(int32_t total)
@@ -175,6 +185,11 @@ void WindowFillView::showDraining(DrainReason reason)
                                                     : PassState::drainingFull);
 }
 
+void WindowFillView::showPassedOver(const char* path, PassOverReason reason, int err)
+{
+    passedOver_.add(path, reason, err);
+}
+
 // A new state is shown at once, with the pass it came with.
 void WindowFillView::showState(PassState state)
 {
@@ -211,6 +226,25 @@ void WindowFillView::setStateWidgets()
     ui_->targetOutput->value(dest_);
 }
 
+// Whether text shows whole in the output field; a field not shown is
+// taken to fit, since nobody could point at it for a tooltip.
+static bool textFits(Fl_Output* field, const char* text)
+{
+    if (!field->window() || !field->window()->shown())
+        return true;
+    fl_font(field->textfont(), field->textsize());
+    // The field draws its text a few pixels in from the inside of its box.
+    int room = field->w() - Fl::box_dw(field->box()) - 6;
+    return fl_width(text) <= room;
+}
+
+std::string inTooltipLines(const std::string& text)
+{
+    fl_font(Fl_Tooltip::font(), Fl_Tooltip::size());
+    return tooltipText(text, Fl_Tooltip::wrap_width() - 1,
+                       [](const char* piece, int length) { return fl_width(piece, length); });
+}
+
 void WindowFillView::showRunEnd(const FillOutcome& outcome)
 {
     // The outputs keep the last pass exactly, even one that was not yet shown.
@@ -221,6 +255,8 @@ void WindowFillView::showRunEnd(const FillOutcome& outcome)
     char status[kPathBufferSize + 256];
     formatEndStatus(outcome, status, sizeof status);
     ui_->statusOutput->value(status);
+    std::string tip = passedOver_.tooltip(status, textFits(ui_->statusOutput, status));
+    ui_->statusOutput->copy_tooltip(tip.empty() ? nullptr : inTooltipLines(tip).c_str());
     ui_->progressBar->hide();
     ui_->sourceOutput->hide();
     ui_->targetOutput->hide();
@@ -234,6 +270,33 @@ void WindowFillView::breathe()
     Fl::check();
 }
 
+// "Fertig! 412 Dateien kopiert (1,9 GB), Zielmedium voll, 3 übersprungen."
+static void formatFertig(const FillOutcome& outcome, char* text, size_t size)
+{
+    char copies[96] = "Keine Datei kopiert";
+    if (outcome.copied > 0) {
+        char count[32], bytes[32];
+        formatCount(outcome.copied, count, sizeof count);
+        formatSize(outcome.copiedBytes, bytes, sizeof bytes);
+        snprintf(copies, sizeof copies, "%s %s kopiert (%s)", count,
+                 outcome.copied == 1 ? "Datei" : "Dateien", bytes);
+    }
+    // Files that found no room left mean a full medium, even where the
+    // minimum (0) never stopped the fill.
+    bool full = outcome.end == FillEnd::drainedFull
+        || (outcome.end == FillEnd::finished && outcome.leftForRoom > 0);
+    const char* why = outcome.end == FillEnd::aborted ? "Abbruch"
+        : full                                        ? "Zielmedium voll"
+                                                      : "alle Dateien bearbeitet";
+    char passedOver[64] = "";
+    if (outcome.passedOver > 0) {
+        char count[32];
+        formatCount(outcome.passedOver, count, sizeof count);
+        snprintf(passedOver, sizeof passedOver, ", %s übersprungen", count);
+    }
+    snprintf(text, size, "Fertig! %s, %s%s.", copies, why, passedOver);
+}
+
 void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
 {
     const char* reason = germanReason(outcome.err);
@@ -241,10 +304,7 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
     case FillEnd::finished:
     case FillEnd::drainedFull:
     case FillEnd::aborted:
-        if (outcome.passedOver == 0)
-            snprintf(text, size, "Fertig!");
-        else
-            snprintf(text, size, "Fertig! Übersprungen: %d", (int)outcome.passedOver);
+        formatFertig(outcome, text, size);
         return;
     case FillEnd::noTarget:
         snprintf(text, size, "Fehler: Kein Zielverzeichnis.");
@@ -269,4 +329,16 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
         return;
     }
     text[0] = '\0';
+}
+
+void formatScanStatus(int32_t found, char* text, size_t size)
+{
+    if (found <= 0) {
+        snprintf(text, size, "Liste wird vorbereitet.");
+        return;
+    }
+    char count[32];
+    formatCount(found, count, sizeof count);
+    snprintf(text, size, "Liste wird vorbereitet. %s %s gefunden.", count,
+             found == 1 ? "Datei" : "Dateien");
 }

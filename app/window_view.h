@@ -2,8 +2,10 @@
 #pragma once
 
 #include "fill_view.h"
+#include "passed_over_list.h"
 
 #include <cstddef>
+#include <string>
 
 class FillerUi;
 
@@ -26,11 +28,12 @@ public:
     const char* sourceLine(int line) override;
 
     void showRunStart() override;
-    void showScanning() override;
+    void showScanning(int32_t found) override;
     void showProgressRange(int32_t total) override;
     void showPass(int32_t pass, const char* sourcePath) override;
     void showCopying(int32_t pass, int32_t total, int freePct, const char* destPath) override;
     void showDraining(DrainReason reason) override;
+    void showPassedOver(const char* path, PassOverReason reason, int err) override;
     void showRunEnd(const FillOutcome& outcome) override;
     void breathe() override;
 
@@ -52,7 +55,14 @@ private:
     int freePct_ = 0;
     char source_[kPathBufferSize] = "";
     char dest_[kPathBufferSize] = "";
+    PassedOverList passedOver_;
 };
 
-// The status text a run ends with: "Fertig!", or what stopped it.
+// The status text a run ends with: "Fertig!" with what was copied, why the
+// fill ended and how many files were passed over, or what stopped it.
 void formatEndStatus(const FillOutcome& outcome, char* text, size_t size);
+// text as the tooltip shows it whole, in lines FLTK need not wrap
+// (tooltipText with the tooltip's font); needs the display.
+std::string inTooltipLines(const std::string& text);
+// The status while the scan runs, with the files found so far.
+void formatScanStatus(int32_t found, char* text, size_t size);

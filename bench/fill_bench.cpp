@@ -137,11 +137,12 @@ public:
     int sourceLineCount() override { return source_ ? 1 : 0; }
     const char* sourceLine(int line) override { return line == 1 ? source_ : nullptr; }
     void showRunStart() override {}
-    void showScanning() override {}
+    void showScanning(int32_t) override {}
     void showProgressRange(int32_t) override {}
     void showPass(int32_t, const char*) override {}
     void showCopying(int32_t, int32_t, int, const char*) override {}
     void showDraining(DrainReason) override {}
+    void showPassedOver(const char*, PassOverReason, int) override {}
     void showRunEnd(const FillOutcome& outcome) override { formatEndStatus(outcome, status, sizeof status); }
     void breathe() override {}
     char status[512] = "";

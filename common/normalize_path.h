@@ -1,14 +1,16 @@
 // normalize_path.h: the one spelling of a path the program writes.
 #pragma once
 
-// Rewrites path in place: on Windows every '\' becomes '/' (on Linux a '\'
-// is part of a name, as in a folder "AC\DC"), then one trailing '/' (only
-// one) is dropped, unless it is the whole path.
-// "E:/" -> "E:", "/" -> "/", "/Musik/" -> "/Musik"; on Windows also
+// Rewrites path (in a buffer of kPathBufferSize bytes) in place: on Windows
+// every '\' becomes '/' (on Linux a '\' is part of a name, as in a folder
+// "AC\DC"), then one trailing '/' (only one) is dropped, unless it is the
+// whole path. "/" -> "/", "/Musik/" -> "/Musik"; on Windows also
 // "C:\Musik\" -> "C:/Musik" and "\" -> "/".
-// A drive root loses its slash: "E:" lists the root of E (the listing asks
-// for "E:/*") and every path is joined to it as "E:/name"; the target folder
-// is opened by the field's own text, not this one.
+// On Windows a path typed in "\\?\" form gets its plain form first
+// ("\\?\T:\Ziel" -> "T:/Ziel", "\\?\UNC\server\share" -> "//server/share"),
+// and a drive root keeps its slash or gets one ("E:", "E:\", "E:/" -> "E:/"):
+// "E:" alone would be the drive's current folder. Paths are joined to it
+// as "E:/name". (On Linux "E:/" is a folder "E:" and becomes "E:".)
 void normalizePath(char* path);
 
 // text into dst (kPathBufferSize bytes) in that spelling. Returns 0, or -1

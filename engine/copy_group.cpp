@@ -75,13 +75,15 @@ void closeCopyGroup(CopyGroup* group)
     group->capacity = 0;
 }
 
-void addToGroup(CopyGroup* group, const char* temp, const char* dest)
+void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t bytes)
 {
     if (group->count == 0)
         group->firstMs = nowMs();
     PendingCopy* copy = &group->copies[group->count++];
     strcpy(copy->temp, temp);
     strcpy(copy->dest, dest);
+    copy->bytes = bytes;
+    copy->err = 0;
 }
 
 bool groupDue(const CopyGroup* group)
@@ -102,7 +104,7 @@ bool groupDue(const CopyGroup* group)
 bool groupHoldsDest(const CopyGroup* group, const char* dest)
 {
     for (int i = 0; i < group->count; ++i)
-        if (strcmp(group->copies[i].dest, dest) == 0)
+        if (platformSameName(group->copies[i].dest, dest))
             return true;
     return false;
 }
@@ -154,6 +156,7 @@ void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inP
         switch (renameIntoPlace(group->folder, group->copies[i].temp, group->copies[i].dest, &err)) {
         case kCopyDone:
             ++result->renamed;
+            result->renamedBytes += group->copies[i].bytes;
             break;
         case kCopyTargetFull:
             result->full = true;
@@ -162,9 +165,14 @@ void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inP
             failCommit(result, group->copies[i].dest, err);
             dropFrom(group, i + 1);
             return;
-        default:
-            ++result->passedOver;
+        default: {
+            // Kept at the front: copy i is done with, so nothing unread is overwritten.
+            PendingCopy* refused = &group->copies[result->passedOver++];
+            if (refused != &group->copies[i])
+                strcpy(refused->dest, group->copies[i].dest);
+            refused->err = err;
             break;
+        }
         }
     }
     group->count = 0;

@@ -11,6 +11,8 @@
 struct PendingCopy {
     char temp[kTemporaryNameSize];
     char dest[kPathBufferSize];
+    int64_t bytes;  // the copy's size
+    int err;        // after a commit that refused its name: why
 };
 
 // What the last few flushes showed of the medium's speed, as the bound each
@@ -72,21 +74,23 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity);
 // Removes what is still pending (nothing of it is on the medium under its
 // name) and gives the room back.
 void closeCopyGroup(CopyGroup* group);
-void addToGroup(CopyGroup* group, const char* temp, const char* dest);
+void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t bytes = 0);
 // True when the group is full, holds its bound of bytes waiting for the
 // medium, or its first copy has waited long enough: g_groupMilliseconds, or
 // nine times the last flush's cost beside its data (up to kLongestGroupMs)
 // where that is longer.
 bool groupDue(const CopyGroup* group);
-// True when a pending copy is to get the name dest.
+// True when a pending copy is to get the name dest, names compared as the
+// target's file system does (on Windows without regard to case).
 bool groupHoldsDest(const CopyGroup* group, const char* dest);
 
 // What a commit did, copy by copy.
 struct CommitResult {
-    int32_t renamed;     // copies now under their names, their data on the medium
-    int32_t passedOver;  // renames the name itself refused
-    bool full;           // the medium took no more (flush or rename)
-    bool failed;         // the medium failed: name and err say where and why
+    int32_t renamed;       // copies now under their names, their data on the medium
+    int64_t renamedBytes;  // the bytes of those copies
+    int32_t passedOver;    // renames the name itself refused
+    bool full;             // the medium took no more (flush or rename)
+    bool failed;           // the medium failed: name and err say where and why
     int err;
     char name[kPathBufferSize];  // the copy whose rename failed; "" for the flush
 };
@@ -97,5 +101,8 @@ struct CommitResult {
 // the flush must cover too (the group holds its bound mid-file). The group
 // is empty afterwards, nothing of it waits for the medium, and the flush has
 // taught it the bound; a copy that got no name is removed. A group with
-// nothing written since the last flush does nothing.
+// nothing written since the last flush does nothing. The copies whose names
+// were refused stay readable, dest and err, as the group's first
+// result->passedOver copies until the next addToGroup: the caller, who can
+// tell whether the medium went with them, reports them.
 void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inProgress = nullptr);

@@ -212,7 +212,7 @@ static CopyResult createFault(int err)
     return platformFileFault(err) == kFaultFull ? kCopyTargetFull : kCopyCreateError;
 }
 
-CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err)
+CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err, int64_t* bytes)
 {
     *err = 0;
     if (!destMayGo(request))
@@ -238,10 +238,25 @@ CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err)
             // Its data go with the file: nothing of it waits for the medium.
             if (request.pace)
                 *request.pace->unflushed -= stream.written - stream.onMedium;
+        } else if (bytes) {
+            *bytes = stream.written;
         }
     }
     platformClose(source);
     return result;
+}
+
+PassOverReason passOverReason(int err)
+{
+    if (err == 0)
+        return PassOverReason::destTaken;
+    if (err == ENODEV)
+        return PassOverReason::notPlainFile;
+    if (err == ENAMETOOLONG)
+        return PassOverReason::destTooLong;
+    if (platformFileFault(err) == kFaultTooLarge)
+        return PassOverReason::tooLarge;
+    return PassOverReason::readFailed;
 }
 
 CopyResult renameIntoPlace(PlatformFolder folder, const char* tempName, const char* destName, int* err)

@@ -1,6 +1,7 @@
 // copy_one_file.h: one safe copy into the held target folder.
 #pragma once
 
+#include "fill_view.h"
 #include "free_percent.h"
 #include "platform.h"
 #include "temporary_name.h"
@@ -69,8 +70,12 @@ struct CopyRequest {
 // (kTemporaryNameSize bytes). Where the rule keeps what stands under
 // destName, kCopyPassedOver and nothing is written. On any result but
 // kCopyDone nothing of it is left. Copied in chunks of at most bufferSize,
-// in the kernel where it offers that, else by read and write.
-CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err);
+// in the kernel where it offers that, else by read and write. bytes, where
+// given, gets the size of a finished copy.
+CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err,
+                           int64_t* bytes = nullptr);
+// Why copyToTemporary passed a file over, told by the *err it left.
+PassOverReason passOverReason(int err);
 
 // Renames the finished temporary file tempName in folder to destName,
 // replacing what stands there; on failure the temporary file is removed.

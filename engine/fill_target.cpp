@@ -6,6 +6,7 @@
 #include "copy_one_file.h"
 #include "free_percent.h"
 #include "monotonic_clock.h"
+#include "passed_over.h"
 #include "path_buffer.h"
 #include "platform.h"
 #include "source_line_gone.h"
@@ -36,6 +37,7 @@ struct Fill {
     bool keepExisting;
     bool commitFailed;    // a commit between two chunks ended the fill
     int32_t copied;
+    int64_t copiedBytes;
     int64_t lastBreathMs;
     CopyGroup group;  // finished copies waiting for their flush and rename
     char copyBuffer[kCopyBufferSize];
@@ -112,11 +114,19 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
     CommitResult result;
     commitGroup(&fill->group, &result, inProgress);
     fill->copied += result.renamed;
-    outcome->passedOver += result.passedOver;
+    fill->copiedBytes += result.renamedBytes;
     // A rename refused makes the fill look too: a medium that went takes
     // every name with it, and none of them is the name's fault.
     if (result.passedOver > 0 && !targetStillThere(*fill->target))
         return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
+    for (int i = 0; i < result.passedOver; ++i) {
+        const PendingCopy& refused = fill->group.copies[i];
+        char path[kPathBufferSize];
+        if (targetPath(*fill, path, refused.dest) != 0)
+            copyPath(path, refused.dest);
+        countPassedOver(fill->view, &outcome->passedOver, path, PassOverReason::nameRefused,
+                        refused.err);
+    }
     if (result.failed) {
         char path[kPathBufferSize];
         if (!result.name[0] || targetPath(*fill, path, result.name) != 0)
@@ -155,7 +165,7 @@ static int sourceUnopened(Fill* fill, const char* sourcePath, int openErr, FillO
     const HeldSource* line = goneSourceLine(*fill->hold, sourcePath, openErr, &err);
     if (line)
         return failAfterCommit(fill, outcome, FillEnd::sourceGone, line->line, err);
-    ++outcome->passedOver;
+    countPassedOver(fill->view, &outcome->passedOver, sourcePath, PassOverReason::cannotOpen, openErr);
     return 0;
 }
 
@@ -212,6 +222,7 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
     if (!targetStillThere(*fill->target))
         return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     int err = 0;
+    int64_t bytes = 0;
     char tempName[kTemporaryNameSize];
     // A copy of the group not yet renamed is as good as there: beside
     // originals its name is taken.
@@ -221,16 +232,21 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
                            fill->keepExisting ? kDestKeep : kDestReplace, pick.room,
                            fill->copyBuffer, sizeof fill->copyBuffer, &pace};
     CopyResult result = !pick.destFits || taken ? kCopyPassedOver
-                                                : copyToTemporary(request, tempName, &err);
+                                                : copyToTemporary(request, tempName, &err, &bytes);
     switch (result) {
     case kCopyDone:
-        addToGroup(&fill->group, tempName, pick.destName);
+        addToGroup(&fill->group, tempName, pick.destName, bytes);
         return groupDue(&fill->group) ? commitCopies(fill, outcome) : 0;
     case kCopyPassedOver:
-        ++outcome->passedOver;
+        countPassedOver(fill->view, &outcome->passedOver, pick.sourcePath,
+                        !pick.destFits ? PassOverReason::destTooLong
+                        : taken        ? PassOverReason::destTaken
+                                       : passOverReason(err),
+                        err);
         return 0;
     case kCopyNoRoom:
-        // Not the file's fault: it is not counted, and a smaller one may fit.
+        // Not the file's fault: it is not passed over, and a smaller one may fit.
+        ++outcome->leftForRoom;
         return 0;
     case kCopyGivenUp:
         // "Abbruch" inside the file: nothing of it is left, and the passes
@@ -336,6 +352,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     fill.commitFailed = false;
     fill.copied = 0;
     fill.lastBreathMs = monotonicMs();
+    fill.copiedBytes = 0;
     fill.total = g_candidateCount;
     view.showProgressRange(fill.total);
 
@@ -361,5 +378,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
         outcome.end = FillEnd::drainedFull;
     finishTarget(fill, &outcome);
     closeCopyGroup(&fill.group);
+    outcome.copied = fill.copied;
+    outcome.copiedBytes = fill.copiedBytes;
     return outcome;
 }

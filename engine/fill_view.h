@@ -25,6 +25,21 @@ struct FillOutcome {
     int32_t passedOver;  // candidates skipped for something about that one file
     int err;
     char path[kPathBufferSize];
+    int32_t copied = 0;       // copies under their names, their data on the medium
+    int64_t copiedBytes = 0;  // the bytes of those copies
+    int32_t leftForRoom = 0;  // candidates not copied: the room left was too small for them
+};
+
+// Why one file was passed over.
+enum class PassOverReason {
+    pathTooLong,   // its path would not fit a path buffer (the scan)
+    destTooLong,   // its destination, or our temporary name beside it, would not fit
+    destTaken,     // beside originals its destination name is taken
+    notPlainFile,  // it is no plain file any more (a FIFO, a device, a folder)
+    cannotOpen,    // it would not open (err)
+    readFailed,    // reading it failed (err)
+    tooLarge,      // it is too large for the target's file system (err)
+    nameRefused    // the target's file system refused its name (err)
 };
 
 // Why a pass drains instead of copying.
@@ -44,11 +59,14 @@ public:
     virtual const char* sourceLine(int line) = 0;  // 1-based; null if there is none
 
     virtual void showRunStart() = 0;     // run mode on
-    virtual void showScanning() = 0;
+    virtual void showScanning(int32_t found) = 0;  // the scan runs; found files listed so far
     virtual void showProgressRange(int32_t total) = 0;
     virtual void showPass(int32_t pass, const char* sourcePath) = 0;
     virtual void showCopying(int32_t pass, int32_t total, int freePct, const char* destPath) = 0;
     virtual void showDraining(DrainReason reason) = 0;
+    // One file passed over: its path (the destination where the name was
+    // refused), why, and the errno where a call's failure says more, else 0.
+    virtual void showPassedOver(const char* path, PassOverReason reason, int err) = 0;
     virtual void showRunEnd(const FillOutcome& outcome) = 0;  // run mode off
     // Lets the window redraw and handle what the user did meanwhile.
     virtual void breathe() = 0;

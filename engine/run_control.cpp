@@ -3,6 +3,8 @@
 
 #include "candidate_list.h"
 #include "fill_target.h"
+#include "normalize_path.h"
+#include "path_buffer.h"
 #include "platform.h"
 #include "run_hold.h"
 #include "scan_source.h"
@@ -19,10 +21,14 @@ static int32_t scanSources(FillView& view, RunHold* hold)
     scan.view = &view;
     scan.target = hold->target.id;
     scan.hold = hold;
-    // The count of lines is read anew: a line may come or go while the scan breathes.
+    // The count of lines is read anew: a line may come or go while the scan
+    // breathes. Each line is scanned and held in the one spelling
+    // ("\\?\T:\Musik" as "T:/Musik"); one too long to be listed gives nothing.
     for (int line = 1; line <= view.sourceLineCount() && !g_abortRequested; ++line) {
-        const char* dir = view.sourceLine(line);
-        scanSource(dir ? dir : "", &scan);
+        const char* text = view.sourceLine(line);
+        char dir[kPathBufferSize];
+        if (copyNormalized(dir, text ? text : "") == 0)
+            scanSource(dir, &scan);
     }
     hold->target.insideSource = scan.metTarget;
     return scan.tooLong;
@@ -34,7 +40,7 @@ void runFill(FillView& view)
     g_abortRequested = 0;
     seedRandom15((unsigned)g_runClock(nullptr));
     emptyCandidates();
-    view.showScanning();
+    view.showScanning(0);
     view.breathe();
 
     RunHold hold = {};

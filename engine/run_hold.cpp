@@ -57,8 +57,8 @@ static int openTarget(HeldTarget* target, FillOutcome* outcome)
 }
 
 // An empty field would send the copies to "/"; a typed "/" still means "/".
-// The folder is opened by the text as typed ("E:/" is the root of E:,
-// where its normalised form "E:" is E's current folder).
+// The folder is opened by the text as typed: the layer reads every spelling
+// of it ("E:", "E:\" and "E:/" are the root of E:).
 int holdTarget(FillView& view, RunHold* hold, FillOutcome* outcome)
 {
     HeldTarget* target = &hold->target;

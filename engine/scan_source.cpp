@@ -3,10 +3,12 @@
 
 #include "candidate_list.h"
 #include "monotonic_clock.h"
+#include "passed_over.h"
 #include "path_buffer.h"
 #include "platform.h"
 #include "run_control.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,14 +79,16 @@ struct Walk {
 };
 
 // With a view: stops the walk once an abort is asked for, and lets the
-// window breathe when the last breath is kScanBreathMs ago. The clock is
-// cheap next to the status call each entry costs.
+// window breathe, with the count of files listed so far, when the last
+// breath is kScanBreathMs ago. The clock is cheap next to the status call
+// each entry costs.
 static void breatheIfDue(Walk* walk)
 {
     ScanContext* context = walk->context;
     if (!context->view)
         return;
     if (!g_abortRequested && monotonicMs() - context->lastBreathMs >= kScanBreathMs) {
+        context->view->showScanning(g_candidateCount);
         context->view->breathe();
         context->lastBreathMs = monotonicMs();
     }
@@ -93,6 +97,15 @@ static void breatheIfDue(Walk* walk)
 }
 
 static int walkFolder(Walk* walk, const char* dir, const FileId* dirId, const FileId* parentId);
+
+// Counts the entry name of dir whose path does not fit. The window gets the
+// whole path to show: only a text, with room for the longest name.
+static void countTooLong(ScanContext* context, const char* dir, const char* name)
+{
+    char shown[kPathBufferSize + 1024];
+    snprintf(shown, sizeof shown, "%s%s%s", dir, separatorAfter(dir), name);
+    countPassedOver(context->view, &context->tooLong, shown, PassOverReason::pathTooLong, 0);
+}
 
 // One entry of the listing of dir: a file is appended, a folder walked.
 static void visitEntry(Walk* walk, PlatformDir* listing, const char* dir, const FileId* dirId,
@@ -106,7 +119,7 @@ static void visitEntry(Walk* walk, PlatformDir* listing, const char* dir, const 
     if (joinPath(path, dir, name) != 0) {
         int kind = platformEntryStatus(listing, name, &id);
         if (kind == kPathRegular || kind == kPathDirectory)
-            ++context->tooLong;
+            countTooLong(context, dir, name);
         return;
     }
     int kind = platformEntryStatus(listing, name, &id);

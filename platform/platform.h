@@ -24,7 +24,10 @@ int platformSameFile(const FileId* a, const FileId* b);
 // Directory listing: bare names of every entry, "." and ".." possibly among them.
 struct PlatformDir;
 PlatformDir* platformOpenDir(const char* path);   // null when it can't be listed
-const char* platformReadDir(PlatformDir* dir);    // null at the end
+// The next name, null at the end. On Windows a name may be longer than a
+// path buffer (259 UTF-16 units are up to 777 bytes of UTF-8): it is still
+// handed out, so that the scan can count it as too long.
+const char* platformReadDir(PlatformDir* dir);
 int platformCloseDir(PlatformDir* dir);           // 0, or -1
 // What the entry name, just read from dir, names (links followed), like
 // the status of its full path would tell; fills id for a directory. One status
@@ -41,7 +44,8 @@ struct PlatformFolder {
     intptr_t handle;
 };
 // Opens the folder that path names (links followed, here and only here).
-// Returns 0, or -1 with errno (ENOENT, ENOTDIR for a file, EACCES).
+// Returns 0, or -1 with errno (ENOENT, also for a drive letter that maps to
+// nothing; ENOTDIR for a file; EACCES).
 int platformOpenFolder(const char* path, PlatformFolder* folder);
 // Opens the folder that holds folder; at the root, the root again. A climb
 // through these handles goes where the folder really lies.
@@ -71,15 +75,14 @@ struct PlatformFile {
 int platformOpenRead(const char* path, PlatformFile* file, int64_t* size);
 // Creates name in folder for writing, only if nothing of that name exists,
 // a link included: it is never followed. Returns 0, or -1 with errno
-// (EEXIST when the name is taken).
+// (EEXIST when the name is taken, EINVAL for a name the system refuses,
+// such as a device's on Windows).
 int platformCreateIn(PlatformFolder folder, const char* name, PlatformFile* file);
 // Reads up to size bytes. Returns how many, 0 at the end, or -1 with errno.
 int64_t platformRead(PlatformFile file, void* buffer, size_t size);
 // Writes all size bytes. Returns 0, or -1 with errno (ENOSPC for a medium
 // that takes no more).
 int platformWrite(PlatformFile file, const void* data, size_t size);
-// Pushes what was written to file down to the medium. Returns 0, or -1 with errno.
-int platformFlushToMedium(PlatformFile file);
 // Copies up to size bytes from the current position of from to that of to
 // inside the kernel, where the system offers it. Returns how many (0 at the
 // end of from), or -1 with errno; ENOSYS, EXDEV, EINVAL or EOPNOTSUPP mean
@@ -100,9 +103,11 @@ int platformWriteBehind(PlatformFile file, int64_t waitFrom, int64_t from, int64
 int platformFlushForRename(PlatformFile file);
 // Closes file; it is gone even when this reports an error. Returns 0, or -1 with errno.
 int platformClose(PlatformFile file);
-// Renames from to to, both in folder, replacing a file to. Returns 0, or -1 with errno.
+// Renames from to to, both in folder, replacing a file to. Returns 0, or -1
+// with errno (EINVAL for a name the system refuses, such as a device's on
+// Windows).
 int platformReplaceIn(PlatformFolder folder, const char* from, const char* to);
-// Removes the file name from folder. Returns 0, or -1 with errno.
+// Removes the file name from folder, also a read-only one. Returns 0, or -1 with errno.
 int platformRemoveIn(PlatformFolder folder, const char* name);
 // Puts the data written to the held folder's volume on the medium: one
 // flush for a whole group of copies, before platformFlushFolder puts the
@@ -112,6 +117,10 @@ int platformFlushDataOf(PlatformFolder folder);
 // medium. Returns 0, or -1 with errno. Right after platformFlushDataOf it
 // has little to write: what it takes then is the medium's own cost of a flush.
 int platformFlushFolder(PlatformFolder folder);
+// 1 when the two names, in one folder of the target, name one entry as its
+// file system compares names: byte for byte on Linux, without regard to
+// case on Windows ("LIED.mp3" is "Lied.mp3"), else 0.
+int platformSameName(const char* a, const char* b);
 
 // How an errno from creating, writing or renaming a file is to be taken.
 enum FileFault {

@@ -221,11 +221,6 @@ int platformWrite(PlatformFile file, const void* data, size_t size)
     return 0;
 }
 
-int platformFlushToMedium(PlatformFile file)
-{
-    return fsync((int)file.handle) == 0 ? 0 : -1;
-}
-
 int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size)
 {
 #ifdef __linux__
@@ -319,6 +314,14 @@ int platformReplaceIn(PlatformFolder folder, const char* from, const char* to)
 int platformRemoveIn(PlatformFolder folder, const char* name)
 {
     return unlinkat(folderFd(folder), name, 0) == 0 ? 0 : -1;
+}
+
+// Byte for byte, as Linux file systems compare names. A FAT or exFAT stick,
+// whose driver folds case, is not told apart here: there the later of two
+// copies of one group that differ only in case replaces the earlier one.
+int platformSameName(const char* a, const char* b)
+{
+    return strcmp(a, b) == 0;
 }
 
 FileFault platformFileFault(int err)

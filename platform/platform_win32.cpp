@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <cwchar>
-#include <sys/stat.h>
 
 // Missing from mingw's winerror.h.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED
@@ -72,8 +71,8 @@ static void setErrnoFromLastError()
     errno = errnoFromWin32(GetLastError());
 }
 
-// A path as the W calls take it. A 259-byte UTF-8 path has at most 259
-// UTF-16 units, so the buffer holds whatever fits a path buffer.
+// A path text in UTF-16. A 259-byte UTF-8 path has at most 259 UTF-16
+// units, so the buffer holds whatever fits a path buffer.
 typedef wchar_t WidePath[kPathBufferSize];
 
 // UTF-8 to UTF-16. Returns 0, or -1 with errno: EINVAL for bytes that are
@@ -91,44 +90,207 @@ static int widen(const char* path, wchar_t* wide)
     return -1;
 }
 
-// UTF-16 to UTF-8 into a path buffer. Returns 0, or -1 when the name holds
-// no valid UTF-16 or its UTF-8 form does not fit.
-static int narrow(const wchar_t* wide, char* path)
+// A name of a listing in UTF-8: up to 259 UTF-16 units, at most three bytes each.
+enum { kNameBytes = 3 * MAX_PATH };
+
+// UTF-16 to UTF-8 into a buffer of kNameBytes. Returns 0, or -1 when the
+// name holds no valid UTF-16.
+static int narrow(const wchar_t* wide, char* name)
 {
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, path, kPathBufferSize,
-                            nullptr, nullptr) > 0)
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, name, kNameBytes, nullptr,
+                            nullptr) > 0)
         return 0;
-    path[0] = '\0';
+    name[0] = '\0';
     return -1;
 }
 
-// What path names, following links: the wide form of the status call.
-static int pathKind(const char* path)
+// A path as every W call gets it: "\\?\T:\..." or "\\?\UNC\server\share\...".
+// In that form Windows takes each name as it is ("lied." stays "lied.", "NUL.mp3"
+// is a file, not the device) and MAX_PATH does not hold. Room for the
+// prefix, a current folder as long as a path buffer, a path relative to it,
+// and a name of a listing appended.
+enum { kSystemPathSize = 8 + 4 * kPathBufferSize };
+typedef wchar_t SystemPath[kSystemPathSize];
+
+static bool isDriveLetter(wchar_t c)
 {
-    WidePath wide;
-    struct _stati64 st;
-    if (widen(path, wide) != 0 || _wstati64(wide, &st) != 0)
-        return kPathMissing;
-    if ((st.st_mode & _S_IFMT) == _S_IFDIR)
-        return kPathDirectory;
-    if ((st.st_mode & _S_IFMT) == _S_IFREG)
-        return kPathRegular;
-    return kPathOther;
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
 }
 
-// The identity of an open file or folder. A file system that gives no
-// index would make everything the same: known stays 0 there.
-static void idOfHandle(HANDLE handle, FileId* id)
+// The plain form of a path in "\\?\" form, in place: "\\?\T:\x" gives "T:\x",
+// "\\?\UNC\server\x" gives "\\server\x". Null for any other "\\?\" or "\\.\"
+// path (a volume's GUID, a device): that one is Windows' own and goes as it is.
+static wchar_t* plainForm(wchar_t* path)
+{
+    if (wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
+        path[6] = L'\\';
+        return path + 6;
+    }
+    if (wcsncmp(path, L"\\\\?\\", 4) == 0 && isDriveLetter(path[4]) && path[5] == L':')
+        return path + 4;
+    if (wcsncmp(path, L"\\\\?\\", 4) == 0 || wcsncmp(path, L"\\\\.\\", 4) == 0)
+        return nullptr;
+    return path;
+}
+
+// Puts the root of the plain path p in its long form into out: "T:" and
+// "T:\" give "\\?\T:\", "\\server\share" gives "\\?\UNC\server\share\".
+// Returns the rest of p after its root, or null when p is not absolute.
+static const wchar_t* startFromRoot(const wchar_t* p, wchar_t* out, size_t* length)
+{
+    if (isDriveLetter(p[0]) && p[1] == L':' && (p[2] == L'\\' || p[2] == L'\0')) {
+        const wchar_t root[] = {L'\\', L'\\', L'?', L'\\', p[0], L':', L'\\', L'\0'};
+        wcscpy(out, root);
+        *length = 7;
+        return p + 2;
+    }
+    if (p[0] != L'\\' || p[1] != L'\\' || p[2] == L'\\' || p[2] == L'\0')
+        return nullptr;
+    const wchar_t* server = p + 2;
+    const wchar_t* share = wcschr(server, L'\\');
+    if (!share || share[1] == L'\\' || share[1] == L'\0')
+        return nullptr;
+    const wchar_t* rest = share + 1 + wcscspn(share + 1, L"\\");
+    size_t shareLength = (size_t)(rest - server);
+    if (8 + shareLength + 2 > kSystemPathSize)
+        return nullptr;
+    wcscpy(out, L"\\\\?\\UNC\\");
+    wmemcpy(out + 8, server, shareLength);
+    out[8 + shareLength] = L'\\';
+    out[9 + shareLength] = L'\0';
+    *length = 9 + shareLength;
+    return rest;
+}
+
+// Appends the components of path to out, whose root ends at root: "." is
+// dropped and ".." takes the last one off (never the root), as Windows reads
+// a plain path, but each name stays as it is. Returns 0, or -1 when out is full.
+static int appendComponents(wchar_t* out, size_t root, size_t* length, const wchar_t* path)
+{
+    for (const wchar_t* c = path; *c;) {
+        size_t n = wcscspn(c, L"\\");
+        if (n == 2 && c[0] == L'.' && c[1] == L'.') {
+            while (*length > root && out[*length - 1] != L'\\')
+                --*length;
+            if (*length > root)
+                --*length;
+        } else if (n > 0 && !(n == 1 && c[0] == L'.')) {
+            size_t separator = *length > root ? 1 : 0;
+            if (*length + separator + n >= kSystemPathSize)
+                return -1;
+            if (separator)
+                out[(*length)++] = L'\\';
+            wmemcpy(out + *length, c, n);
+            *length += n;
+        }
+        c += n;
+        if (*c == L'\\')
+            ++c;
+    }
+    out[*length] = L'\0';
+    return 0;
+}
+
+// The folder a relative path starts from, in its long form: T's current
+// folder for "T:Ziel", the root of the current folder's drive for "\Ziel",
+// the current folder for "Ziel". *root gets the length of its root part,
+// *length that of out. Returns the path's own part, or null with errno.
+static const wchar_t* startFromCurrent(const wchar_t* path, wchar_t* out, size_t* root,
+                                       size_t* length)
+{
+    SystemPath current;
+    DWORD got;
+    const wchar_t* rest = path;
+    if (isDriveLetter(path[0]) && path[1] == L':') {
+        const wchar_t drive[] = {path[0], L':', L'\0'};
+        got = GetFullPathNameW(drive, kSystemPathSize, current, nullptr);
+        rest = path + 2;
+    } else {
+        got = GetCurrentDirectoryW(kSystemPathSize, current);
+    }
+    if (got == 0 || got >= kSystemPathSize) {
+        errno = got == 0 ? errnoFromWin32(GetLastError()) : ENAMETOOLONG;
+        return nullptr;
+    }
+    wchar_t* plain = plainForm(current);
+    const wchar_t* currentRest = plain ? startFromRoot(plain, out, length) : nullptr;
+    if (!currentRest) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    *root = *length;
+    if (rest[0] != L'\\' && appendComponents(out, *root, length, currentRest) != 0) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    return rest;
+}
+
+// The long form of the UTF-8 path, made absolute: the one way any path
+// reaches a W call. A drive root is a root ("T:" is "T:\", never T's current
+// folder); a path typed in "\\?\" form is read in its plain form. root, where
+// asked, gets the length of the root part ("\\?\T:\"). Returns 0, or -1 with
+// errno (ENAMETOOLONG, EINVAL for no UTF-8, ENOENT for an empty text).
+static int systemPath(const char* path, wchar_t* out, size_t* root = nullptr)
+{
+    WidePath typed;
+    if (widen(path, typed) != 0)
+        return -1;
+    if (typed[0] == L'\0') {
+        errno = ENOENT;
+        return -1;
+    }
+    for (wchar_t* c = typed; *c; ++c)
+        if (*c == L'/')
+            *c = L'\\';
+    const wchar_t* plain = plainForm(typed);
+    size_t rootLength = 0, length = 0;
+    const wchar_t* rest = nullptr;
+    if (!plain) {
+        wcscpy(out, typed);
+        rootLength = wcslen(out);
+    } else if ((rest = startFromRoot(plain, out, &length)) != nullptr) {
+        rootLength = length;
+    } else if (plain[0] == L'\\' && plain[1] == L'\\') {
+        errno = ENOENT;  // "\\server" without a share names no folder
+        return -1;
+    } else if ((rest = startFromCurrent(plain, out, &rootLength, &length)) == nullptr) {
+        return -1;
+    }
+    if (rest && appendComponents(out, rootLength, &length, rest) != 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (root)
+        *root = rootLength;
+    return 0;
+}
+
+// What an open file or folder is, and who: one call for both. A file
+// system that gives no index would make everything the same: known stays 0
+// there.
+static int kindOfHandle(HANDLE handle, FileId* id)
 {
     BY_HANDLE_FILE_INFORMATION info;
     id->volume = 0;
     id->index = 0;
     id->known = 0;
     if (!GetFileInformationByHandle(handle, &info))
-        return;
+        return kPathOther;
     id->volume = info.dwVolumeSerialNumber;
     id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
     id->known = id->index != 0;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? kPathDirectory : kPathRegular;
+}
+
+// Opens what path names, links followed, for its attributes only: no data
+// access is asked, so a file another program holds without sharing opens
+// too; backup semantics let folders be opened.
+static HANDLE openForAttributes(const wchar_t* path)
+{
+    return CreateFileW(path, FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // _stati64 gives inode 0 and one device per drive, so every file would be the
@@ -139,16 +301,13 @@ int platformFileId(const char* path, FileId* id)
     id->volume = 0;
     id->index = 0;
     id->known = 0;
-    WidePath wide;
-    if (widen(path, wide) != 0)
+    SystemPath wide;
+    if (systemPath(path, wide) != 0)
         return -1;
-    // Backup semantics let directories be opened too; no data access is asked.
-    HANDLE handle = CreateFileW(wide, FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = openForAttributes(wide);
     if (handle == INVALID_HANDLE_VALUE)
         return GetFileAttributesW(wide) == INVALID_FILE_ATTRIBUTES ? -1 : 0;
-    idOfHandle(handle, id);
+    kindOfHandle(handle, id);
     CloseHandle(handle);
     return 0;
 }
@@ -161,22 +320,45 @@ int platformSameFile(const FileId* a, const FileId* b)
 struct PlatformDir {
     HANDLE find;
     WIN32_FIND_DATAW data;
-    bool pending;  // data holds an entry not handed out yet
-    char name[kPathBufferSize];  // the entry handed out last, in UTF-8
-    char path[kPathBufferSize];  // the listed folder, for the entries' status
+    bool pending;            // data holds an entry not handed out yet
+    char name[kNameBytes];   // the entry handed out last, in UTF-8
+    SystemPath path;         // the listed folder in its long form, for the entries' status
+    size_t pathLength;
 };
 
-// Starts the search of pattern for dir. A drive root holds no "." or "..":
-// when empty, the search finds nothing at all, which is an empty listing
-// and not a failure, where folder is a folder. Null when it can't be listed.
-static PlatformDir* startListing(PlatformDir* dir, const wchar_t* pattern, const wchar_t* folder)
+// Appends '\' and name to path of length *length. Returns 0, or -1 when
+// it does not fit.
+static int appendName(wchar_t* path, size_t* length, const wchar_t* name)
 {
+    size_t separator = *length > 0 && path[*length - 1] == L'\\' ? 0 : 1;
+    size_t n = wcslen(name);
+    if (*length + separator + n >= kSystemPathSize)
+        return -1;
+    if (separator)
+        path[(*length)++] = L'\\';
+    wcscpy(path + *length, name);
+    *length += n;
+    return 0;
+}
+
+// Starts the search of pattern for dir, whose path is set. A drive root
+// holds no "." or "..": when empty, the search finds nothing at all, which
+// is an empty listing and not a failure. Null when it can't be listed.
+static PlatformDir* startListing(PlatformDir* dir)
+{
+    SystemPath pattern;
+    size_t length = dir->pathLength;
+    wcscpy(pattern, dir->path);
+    if (appendName(pattern, &length, L"*") != 0) {
+        delete dir;
+        return nullptr;
+    }
     dir->find = FindFirstFileW(pattern, &dir->data);
     dir->pending = dir->find != INVALID_HANDLE_VALUE;
     if (dir->pending)
         return dir;
     DWORD error = GetLastError();
-    DWORD attributes = GetFileAttributesW(folder);
+    DWORD attributes = GetFileAttributesW(dir->path);
     if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES
         && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return dir;
@@ -184,26 +366,23 @@ static PlatformDir* startListing(PlatformDir* dir, const wchar_t* pattern, const
     return nullptr;
 }
 
-// The pattern is the text the scan joins names to plus "/*": "T:" lists the
-// root of T, matching the "T:/name" paths formed from it (a bare "T:*" would
-// list the current directory of drive T instead). A text that leaves no room
-// for "/*" could hold no entry whose path fits anyway.
+// "T:" lists the root of T, matching the "T:/name" paths formed from it.
 PlatformDir* platformOpenDir(const char* path)
 {
-    char pattern[kPathBufferSize];
-    WidePath widePattern, widePath;
-    if (path[0] == '\0' || formatPath(pattern, "%s/*", path) != 0 || widen(pattern, widePattern) != 0
-        || widen(path, widePath) != 0)
-        return nullptr;
     PlatformDir* dir = new (std::nothrow) PlatformDir;
     if (!dir)
         return nullptr;
-    copyPath(dir->path, path);
-    return startListing(dir, widePattern, widePath);
+    if (systemPath(path, dir->path) != 0) {
+        delete dir;
+        return nullptr;
+    }
+    dir->pathLength = wcslen(dir->path);
+    return startListing(dir);
 }
 
-// A name whose UTF-8 form does not fit a path buffer is passed by: no path
-// formed from it would fit either.
+// Every name is handed out, also one too long for a path buffer in UTF-8:
+// the scan counts it as passed over. Only a name that is no valid UTF-16
+// (which no UTF-8 path can name) is passed by.
 const char* platformReadDir(PlatformDir* dir)
 {
     for (;;) {
@@ -217,17 +396,28 @@ const char* platformReadDir(PlatformDir* dir)
     }
 }
 
-// Windows has no status call relative to an open listing: the entry's full
-// path is formed again. One that does not fit is missing, as in the scan.
-int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id)
+// Windows has no status call relative to an open listing, but the listing
+// gives each entry's attributes: a plain file needs no call at all. A
+// folder or a link is opened by the listing's long path and the entry's own
+// UTF-16 name (the one just read), so an entry whose UTF-8 path is too long
+// for a buffer is still told for what it is.
+int platformEntryStatus(PlatformDir* dir, const char*, FileId* id)
 {
+    id->volume = 0;
+    id->index = 0;
     id->known = 0;
-    char path[kPathBufferSize];
-    if (formatPath(path, "%s/%s", dir->path, name) != 0)
+    if (!(dir->data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return kPathRegular;
+    SystemPath path;
+    size_t length = dir->pathLength;
+    wcscpy(path, dir->path);
+    if (appendName(path, &length, dir->data.cFileName) != 0)
         return kPathMissing;
-    int kind = pathKind(path);
-    if (kind == kPathDirectory)
-        platformFileId(path, id);
+    HANDLE handle = openForAttributes(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return kPathMissing;
+    int kind = kindOfHandle(handle, id);
+    CloseHandle(handle);
     return kind;
 }
 
@@ -254,6 +444,40 @@ static HeldFolder* heldFolder(PlatformFolder folder)
     return reinterpret_cast<HeldFolder*>(folder.handle);
 }
 
+// True when path opens the very file or folder that handle holds.
+static bool leadsTo(const wchar_t* path, HANDLE handle)
+{
+    FileId held, there;
+    kindOfHandle(handle, &held);
+    HANDLE other = openForAttributes(path);
+    if (other == INVALID_HANDLE_VALUE)
+        return false;
+    kindOfHandle(other, &there);
+    CloseHandle(other);
+    return platformSameFile(&held, &there) != 0;
+}
+
+// The final path of the open folder into path (kWideFolderSize units).
+// Wine gives "\\?\T:\Ziel" for a folder "Ziel." (it drops the trailing dots
+// and spaces that Windows keeps): a final path that does not lead to the
+// folder itself gives way to the long path the folder was opened by.
+// Returns 0, or an errno.
+static int finalPathOf(HANDLE handle, const wchar_t* opened, wchar_t* path)
+{
+    DWORD length = GetFinalPathNameByHandleW(handle, path, kWideFolderSize,
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0)
+        return errnoFromWin32(GetLastError());
+    if (length >= kWideFolderSize)
+        return ENAMETOOLONG;
+    if (wcscmp(path, opened) == 0 || leadsTo(path, handle))
+        return 0;
+    if (wcslen(opened) >= kWideFolderSize)
+        return ENAMETOOLONG;
+    wcscpy(path, opened);
+    return 0;
+}
+
 // Opens the folder wide names and takes its final path. Returns 0, or -1
 // with errno (ENOTDIR for a file).
 static int openFolderW(const wchar_t* wide, PlatformFolder* folder)
@@ -272,14 +496,8 @@ static int openFolderW(const wchar_t* wide, PlatformFolder* folder)
     HeldFolder* held = err == 0 ? new (std::nothrow) HeldFolder : nullptr;
     if (err == 0 && !held)
         err = ENOMEM;
-    if (err == 0) {
-        DWORD length = GetFinalPathNameByHandleW(handle, held->path, kWideFolderSize,
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            err = errnoFromWin32(GetLastError());
-        else if (length >= kWideFolderSize)
-            err = ENAMETOOLONG;
-    }
+    if (err == 0)
+        err = finalPathOf(handle, wide, held->path);
     if (err != 0) {
         delete held;
         CloseHandle(handle);
@@ -291,16 +509,13 @@ static int openFolderW(const wchar_t* wide, PlatformFolder* folder)
     return 0;
 }
 
-// '/' is a separator to Windows everywhere but in the "\\?\" form, where it
-// would be part of a name: "//?/T:/Ziel" is taken as "\\?\T:\Ziel".
+// Opened by its long form, as every path: "T:" is the root of T:, and
+// "//?/T:/Ziel" is "\\?\T:\Ziel".
 int platformOpenFolder(const char* path, PlatformFolder* folder)
 {
-    WidePath wide;
-    if (widen(path, wide) != 0)
+    SystemPath wide;
+    if (systemPath(path, wide) != 0)
         return -1;
-    for (wchar_t* c = wide; *c; ++c)
-        if (*c == L'/')
-            *c = L'\\';
     return openFolderW(wide, folder);
 }
 
@@ -349,7 +564,7 @@ int platformCloseFolder(PlatformFolder folder)
 
 int platformFolderId(PlatformFolder folder, FileId* id)
 {
-    idOfHandle(heldFolder(folder)->handle, id);
+    kindOfHandle(heldFolder(folder)->handle, id);
     return id->known ? 0 : -1;
 }
 
@@ -406,18 +621,16 @@ int platformEntryKind(PlatformFolder folder, const char* name)
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? kPathDirectory : kPathRegular;
 }
 
-// The entries of a held folder are asked of the folder (platformEntryKind),
-// never through a path: its listing keeps none.
+// The listing's own path, for the status of its entries, is the final path.
 PlatformDir* platformListFolder(PlatformFolder folder)
 {
-    wchar_t pattern[kWideInSize];
-    if (pathIn(folder, "*", pattern) != 0)
-        return nullptr;
+    static_assert((int)kWideFolderSize <= (int)kSystemPathSize, "a final path fits a listing's path");
     PlatformDir* dir = new (std::nothrow) PlatformDir;
     if (!dir)
         return nullptr;
-    dir->path[0] = '\0';
-    return startListing(dir, pattern, heldFolder(folder)->path);
+    wcscpy(dir->path, heldFolder(folder)->path);
+    dir->pathLength = wcslen(dir->path);
+    return startListing(dir);
 }
 
 // Every step of a copy goes through Win32 itself, so that its errors are
@@ -435,10 +648,10 @@ static int fromHandle(HANDLE handle, PlatformFile* file)
 // A name such as "COM1" or "CON" opens a device: only a file on a disk is taken.
 int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
 {
-    WidePath wide;
+    SystemPath wide;
     *size = 0;
     file->handle = (intptr_t)INVALID_HANDLE_VALUE;
-    if (widen(path, wide) != 0)
+    if (systemPath(path, wide) != 0)
         return -1;
     if (fromHandle(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
@@ -468,13 +681,39 @@ static const char* baseName(const char* path)
     return base;
 }
 
+// Windows keeps these names for its devices, in any case and with any
+// extension ("nul.mp3", "COM1.txt", "Aux .tar.gz"): a file of such a name
+// can be made through the "\\?\" form only, and then hardly a program
+// opens it.
+static bool isDeviceName(const char* name)
+{
+    size_t stem = strcspn(name, ".");
+    while (stem > 0 && name[stem - 1] == ' ')
+        --stem;
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* device : kDevices)
+        if (stem == 3 && _strnicmp(name, device, 3) == 0)
+            return true;
+    if (_strnicmp(name, "COM", 3) != 0 && _strnicmp(name, "LPT", 3) != 0)
+        return false;
+    // COM1 to COM9, and COM followed by a superscript 1, 2 or 3 (U+00B9, U+00B2, U+00B3).
+    const unsigned char* number = reinterpret_cast<const unsigned char*>(name) + 3;
+    return (stem == 4 && number[0] >= '1' && number[0] <= '9')
+        || (stem == 5 && number[0] == 0xC2 && (number[1] == 0xB9 || number[1] == 0xB2 || number[1] == 0xB3));
+}
+
 // CREATE_NEW is the exclusive create; a link of that name makes it fail
 // too. A dot-name, hidden by convention on Linux, gets the hidden attribute:
-// a temporary file that can't be removed stays out of sight.
+// a temporary file that can't be removed stays out of sight. A device's
+// name is refused (EINVAL) as a bad name.
 int platformCreateIn(PlatformFolder folder, const char* name, PlatformFile* file)
 {
     wchar_t wide[kWideInSize];
     file->handle = (intptr_t)INVALID_HANDLE_VALUE;
+    if (isDeviceName(name)) {
+        errno = EINVAL;
+        return -1;
+    }
     if (pathIn(folder, name, wide) != 0)
         return -1;
     DWORD attributes = name[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
@@ -514,7 +753,8 @@ int platformWrite(PlatformFile file, const void* data, size_t size)
     return 0;
 }
 
-int platformFlushToMedium(PlatformFile file)
+// Pushes what was written to file down to the medium.
+static int platformFlushToMedium(PlatformFile file)
 {
     if (FlushFileBuffers((HANDLE)file.handle))
         return 0;
@@ -579,12 +819,33 @@ static BOOL deleteRetrying(const wchar_t* path)
     }
 }
 
+// unlink() on Linux removes a read-only file, DeleteFile refuses it: a
+// left-over temporary file marked read-only would stay for ever. Its
+// attribute is cleared and the removal tried once more (put back if that
+// fails too).
+static BOOL deleteReadOnly(const wchar_t* path)
+{
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        || !(attributes & FILE_ATTRIBUTE_READONLY)
+        || !SetFileAttributesW(path, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (deleteRetrying(path))
+        return TRUE;
+    DWORD error = GetLastError();
+    SetFileAttributesW(path, attributes);
+    SetLastError(error);
+    return FALSE;
+}
+
 int platformRemoveIn(PlatformFolder folder, const char* name)
 {
     wchar_t wide[kWideInSize];
     if (pathIn(folder, name, wide) != 0)
         return -1;
-    if (deleteRetrying(wide))
+    if (deleteRetrying(wide) || (GetLastError() == ERROR_ACCESS_DENIED && deleteReadOnly(wide)))
         return 0;
     setErrnoFromLastError();
     return -1;
@@ -654,8 +915,13 @@ static void showUnderRealName(const char* to, const wchar_t* wideTo)
 }
 
 // rename() does not replace an existing file on Windows; MoveFileEx does.
+// A device's name is refused (EINVAL) as a bad name.
 int platformReplaceIn(PlatformFolder folder, const char* from, const char* to)
 {
+    if (isDeviceName(to)) {
+        errno = EINVAL;
+        return -1;
+    }
     wchar_t wideFrom[kWideInSize], wideTo[kWideInSize];
     if (pathIn(folder, from, wideFrom) != 0 || pathIn(folder, to, wideTo) != 0)
         return -1;
@@ -666,6 +932,16 @@ int platformReplaceIn(PlatformFolder folder, const char* from, const char* to)
     }
     setErrnoFromLastError();
     return -1;
+}
+
+// NTFS, FAT and exFAT compare names without regard to case, by the
+// upper-case table of the system; ordinal, so the user's locale plays no part.
+int platformSameName(const char* a, const char* b)
+{
+    WidePath wideA, wideB;
+    if (widen(a, wideA) != 0 || widen(b, wideB) != 0)
+        return strcmp(a, b) == 0;
+    return CompareStringOrdinal(wideA, -1, wideB, -1, TRUE) == CSTR_EQUAL;
 }
 
 // Without this, a card reader without a card or a stick pulled in the middle

@@ -6,8 +6,9 @@
 # throttled to 10 and 30 MB/s): the fill against cp -r + sync, "Abbruch"
 # pressed at random moments, the longest time the window went unserviced;
 # then the drain and the abort of long lists, the drain of a medium run
-# full, a fill of many tiny files and the scan against find. Prints min and
-# median of every figure as Markdown tables. Not part of the tests.
+# full, a fill of many tiny files and the scan against find. Prints min,
+# median and max of every figure as Markdown tables, with the machine and
+# its load. Not part of the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -92,6 +93,8 @@ if [ -z "$build" ]; then
 fi
 driver=$build/bench/fill_bench
 
+# Other work on the machine shows in the spread; the load says how much there was.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== starting Xvfb"
 source "$root/scripts/xvfb.sh"
 source "$root/scripts/stick.sh"
@@ -115,11 +118,11 @@ now() { echo "$EPOCHREALTIME"; }
 since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
-# "min / median" of the numbers given.
+# "min / median / max" of the numbers given.
 stats() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
     m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.3g / %.3g", v[1], m }'
+    printf "%.3g / %.3g / %.3g", v[1], m, v[NR] }'
 }
 # The median alone, and the min alone, for ratios.
 median() { stats "$@" | awk '{ print $3 }'; }
@@ -135,7 +138,13 @@ check_copies() {
 }
 check_run() {
   local status; status=$(sed -n 's/.*status="\(.*\)"/\1/p' <<<"$2")
-  [ "$status" = "Fertig!" ] || { echo "$1 went wrong: $2" >&2; exit 1; }
+  # "Fertig!" with its counts, and nothing passed over.
+  case $status in
+    *übersprungen*) ;;
+    Fertig!*) return 0 ;;
+  esac
+  echo "$1 went wrong: $2" >&2
+  exit 1
 }
 
 # --- libraries -----------------------------------------------------------------
@@ -397,8 +406,9 @@ echo "Machine: $(nproc) CPUs ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cp
      "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM," \
      "Linux $(uname -r), FLTK $(dpkg-query -W -f='${Version}' libfltk1.3 2>/dev/null || echo '?')," \
      "Xvfb, $(cp --version | head -n1), $(rsync --version | head -n1 | awk '{ print $1, $2, $3 }')." \
-     "ext4 is a folder on $ext4_fs. Seconds, min / median of $rounds rounds; the program is timed" \
+     "ext4 is a folder on $ext4_fs. Seconds, min / median / max of $rounds rounds; the program is timed" \
      "inside its process from the start button to the window drawn at rest, cp and rsync with their start."
+echo "Load average (1, 5, 15 min) at the start: $load_before; at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Workloads: music $music_files files of 3-6 MiB in two trees, small $small_files files of 10-100 KiB."
 [ -z "$exfat_note" ] || echo "$exfat_note."
 echo
@@ -418,7 +428,7 @@ done
 echo
 echo "Small files against cp writing the same files into one flat folder, as the program does (find SRC -type f -exec cp -t TARGET {} + and sync):"
 echo
-echo "| workload | medium | program | flat cp + sync | program / (flat cp + sync), min / median | target |"
+echo "| workload | medium | program, min / median / max | flat cp + sync, min / median / max | program / (flat cp + sync), min / median | target |"
 echo "|---|---|---|---|---|---|"
 for m in "${media[@]}"; do
   read -ra p <<<"${times[program,small,$m]}"; read -ra f <<<"${times[flat,small,$m]}"
@@ -431,7 +441,7 @@ if [ ${#sticks[@]} -gt 0 ]; then
   echo
   echo "On a stick: $stick_files files of 3-6 MiB onto a $stick_mib MiB image on a loop device whose writes the root blkio cgroup throttles; ext4 made with lazy initialisation off, exFAT through exfat-fuse; $stick_rounds rounds, \"Abbruch\" pressed $presses times a round at random moments (from 0.3 s to 0.9 of the fill's time)."
   echo
-  echo "| medium | MB/s | program | cp + sync | program / (cp + sync), min / median | press of \"Abbruch\" to the window at rest, max / median | longest time without a redraw, max / median |"
+  echo "| medium | MB/s | program, min / median / max | cp + sync, min / median / max | program / (cp + sync), min / median | press of \"Abbruch\" to the window at rest, max / median | longest time without a redraw, max / median |"
   echo "|---|---|---|---|---|---|---|"
   for rate in $stick_rates; do
     for fs in ext4 exfat; do
@@ -452,7 +462,7 @@ elif [ "$stick" = 1 ]; then
   echo "Sticks: skipped ($stick_note)."
 fi
 echo
-echo "| figure | min / median | target |"
+echo "| figure | min / median / max | target |"
 echo "|---|---|---|"
 for n in $counts; do
   read -ra d <<<"${drains[$n]}"

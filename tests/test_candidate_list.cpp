@@ -82,87 +82,122 @@ TEST_F(CandidateList, AppendKeepsOrderAndRefusesPathsThatDoNotFit)
     EXPECT_EQ(paths, soundList("after a refused append")) << "a 260-byte path changed the list";
 }
 
-// Each row takes entries off by their position at that moment (-1: the last);
-// a vector doing the same says what must remain.
-TEST_F(CandidateList, TakeOffLeavesTheRestInScanOrder)
-{
-    struct Case {
-        const char* name;
-        int size;
-        std::vector<int> positions;
-    } cases[] = {
-        {"head", 5, {0}},
-        {"middle", 5, {2}},
-        {"last", 5, {-1}},
-        {"the only entry", 1, {0}},
-        {"head, last, then middle", 5, {0, -1, 1}},
-        {"all from the head", 4, {0, 0, 0, 0}},
-        {"all from the end", 4, {-1, -1, -1, -1}},
-        {"second then first of two", 2, {1, 0}},
-    };
-    for (const Case& c : cases) {
-        emptyCandidates();
-        std::vector<std::string> model = numbered(c.size);
-        appendAll(model);
-        for (size_t step = 0; step < c.positions.size(); ++step) {
-            int pos = c.positions[step] < 0 ? (int)model.size() - 1 : c.positions[step];
-            CandidateEntry* entry = candidateAt(pos);
-            ASSERT_NE(nullptr, entry) << c.name;
-            takeOffCandidate(entry);
-            model.erase(model.begin() + pos);
-            std::string when = std::string(c.name) + ", step " + std::to_string(step);
-            EXPECT_EQ(model, soundList(when)) << when;
-        }
-    }
-    emptyCandidates();
-    expectNoLeaks("after the take-offs");
-}
+// One step on the list and on a plain vector alike.
+struct Step {
+    enum Kind { append, takeOff, empty, scan, random } kind;
+    int n;  // append: how many; takeOff: the position then (-1: the last);
+            // scan: 0 the fixture's tree, 1 its folder Pop; random: the size
+};
 
-// The program empties the list before appending again, but an entry
-// appended after take-offs must count only what is still listed below it.
-TEST_F(CandidateList, AppendAfterTakingOffTheLastComesAfterTheRest)
-{
-    std::vector<std::string> model = numbered(3);
-    appendAll(model);
-    takeOffCandidate(candidateAt(2));
-    model.pop_back();
-    ASSERT_EQ(0, appendCandidate("D:/neu.mp3"));
-    model.push_back("D:/neu.mp3");
-    EXPECT_EQ(model, soundList("append after taking off the last"));
-}
-
-TEST_F(CandidateList, StaysSoundThroughScansTakeOffsAndEmptying)
+// Each row is a script of appends, take-offs (by position at that moment),
+// emptyings and scans, done on the list and on a plain vector; after every
+// step the list must hold what the vector holds, in the same order, with
+// the count right. A random row appends up to its size and takes off about
+// a third, three rounds: sizes around the powers of two the tree is built
+// on and around the growth of the array, paths up to the longest.
+TEST_F(CandidateList, AppendsAndTakeOffsMatchAPlainList)
 {
     TempDir tmp;
     writeFile(tmp / "a.mp3", "a");
     writeFile(tmp / "Pop/b.mp3", "b");
     writeFile(tmp / "Pop/Neu/c.mp3", "c");
     writeFile(tmp / "d.mp3", "d");
-
-    ASSERT_EQ(0, scanSource(tmp.path().c_str()));
-    std::vector<std::string> once = soundList("after one scan");
-    ASSERT_EQ(4u, once.size());
-    ASSERT_EQ(0, scanSource(tmp.path().c_str()));
-    ASSERT_EQ(0, scanSource((tmp / "Pop").c_str()));
-    std::vector<std::string> model = soundList("after three scans");
-    ASSERT_EQ(10u, model.size());
-
-    // Take off in the order a fill might: middle, head, last, middle ...
-    const int picks[] = {4, 0, -1, 3, 1, -1};
-    for (int pick : picks) {
-        int pos = pick < 0 ? (int)model.size() - 1 : pick;
-        takeOffCandidate(candidateAt(pos));
-        model.erase(model.begin() + pos);
-        EXPECT_EQ(model, soundList("take-off at " + std::to_string(pick)));
+    std::vector<std::string> scanned[2];
+    for (int tree = 0; tree < 2; ++tree) {
+        emptyCandidates();
+        ASSERT_EQ(0, scanSource(tree == 0 ? tmp.path().c_str() : (tmp / "Pop").c_str()));
+        scanned[tree] = soundList("the reference scan");
     }
+    ASSERT_EQ(4u, scanned[0].size());
+    ASSERT_EQ(2u, scanned[1].size());
 
+    using S = Step;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"head", {{S::append, 5}, {S::takeOff, 0}}},
+        {"middle", {{S::append, 5}, {S::takeOff, 2}}},
+        {"last", {{S::append, 5}, {S::takeOff, -1}}},
+        {"the only entry", {{S::append, 1}, {S::takeOff, 0}}},
+        {"head, last, then middle", {{S::append, 5}, {S::takeOff, 0}, {S::takeOff, -1}, {S::takeOff, 1}}},
+        {"all from the head", {{S::append, 4}, {S::takeOff, 0}, {S::takeOff, 0}, {S::takeOff, 0}, {S::takeOff, 0}}},
+        {"all from the end",
+         {{S::append, 4}, {S::takeOff, -1}, {S::takeOff, -1}, {S::takeOff, -1}, {S::takeOff, -1}}},
+        {"second then first of two", {{S::append, 2}, {S::takeOff, 1}, {S::takeOff, 0}}},
+        // The program empties the list before appending again, but an entry
+        // appended after take-offs must count only what is still listed below it.
+        {"append after taking off the last", {{S::append, 3}, {S::takeOff, -1}, {S::append, 1}}},
+        // Take-offs in the order a fill might, after three scans; then a new
+        // scan after emptying gives what the first did.
+        {"scans, take-offs, emptying, a scan again",
+         {{S::scan, 0}, {S::scan, 0}, {S::scan, 1}, {S::takeOff, 4}, {S::takeOff, 0}, {S::takeOff, -1},
+          {S::takeOff, 3}, {S::takeOff, 1}, {S::takeOff, -1}, {S::empty, 0}, {S::scan, 0}}},
+        {"random, 1", {{S::random, 1}}},       {"random, 2", {{S::random, 2}}},
+        {"random, 3", {{S::random, 3}}},       {"random, 7", {{S::random, 7}}},
+        {"random, 8", {{S::random, 8}}},       {"random, 9", {{S::random, 9}}},
+        {"random, 255", {{S::random, 255}}},   {"random, 256", {{S::random, 256}}},
+        {"random, 1023", {{S::random, 1023}}}, {"random, 1024", {{S::random, 1024}}},
+        {"random, 1025", {{S::random, 1025}}}, {"random, 3000", {{S::random, 3000}}},
+    };
+    unsigned state = 12345;
+    auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyCandidates();
+        std::vector<std::string> model;
+        int appended = 0;
+        auto takeOffAt = [&](int pos) {
+            CandidateEntry* entry = candidateAt(pos);
+            ASSERT_NE(nullptr, entry) << "position " << pos;
+            ASSERT_NE(nullptr, entry->path) << "position " << pos;
+            ASSERT_EQ(model[(size_t)pos], entry->path) << "position " << pos;
+            takeOffCandidate(entry);
+            model.erase(model.begin() + pos);
+        };
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            const Step& step = c.steps[k];
+            switch (step.kind) {
+            case S::append:
+                for (int i = 0; i < step.n; ++i) {
+                    model.push_back("D:/Musik/lied" + std::to_string(appended++) + ".mp3");
+                    ASSERT_EQ(0, appendCandidate(model.back().c_str()));
+                }
+                break;
+            case S::takeOff:
+                ASSERT_NO_FATAL_FAILURE(takeOffAt(step.n < 0 ? (int)model.size() - 1 : step.n));
+                break;
+            case S::empty:
+                emptyCandidates();
+                model.clear();
+                EXPECT_EQ(nullptr, candidateAt(0)) << "an emptied list has no first entry";
+                expectNoLeaks("after emptying");
+                break;
+            case S::scan:
+                ASSERT_EQ(0, scanSource(step.n == 0 ? tmp.path().c_str() : (tmp / "Pop").c_str()));
+                model.insert(model.end(), scanned[step.n].begin(), scanned[step.n].end());
+                break;
+            case S::random:
+                for (int round = 0; round < 3; ++round) {
+                    while ((int)model.size() < step.n) {
+                        model.push_back("D:/" + std::to_string(appended++) + "/" + std::string(next(250), 'n'));
+                        ASSERT_EQ(0, appendCandidate(model.back().c_str()));
+                    }
+                    for (int left = step.n / 3 + 1; left > 0 && !model.empty(); --left)
+                        ASSERT_NO_FATAL_FAILURE(takeOffAt((int)next((unsigned)model.size())));
+                    ASSERT_EQ(model, soundList("round " + std::to_string(round)));
+                }
+                break;
+            }
+            ASSERT_EQ((int32_t)model.size(), g_candidateCount) << "step " << k;
+            ASSERT_EQ(model, soundList("step " + std::to_string(k)));
+        }
+    }
     emptyCandidates();
-    EXPECT_EQ(nullptr, candidateAt(0));
-    EXPECT_EQ(0, g_candidateCount);
-    expectNoLeaks("after emptying");
-
-    ASSERT_EQ(0, scanSource(tmp.path().c_str()));
-    EXPECT_EQ(once, soundList("a new scan after emptying"));
+    expectNoLeaks("after every row");
 }
 
 // Whether the entries were freed only LeakSanitizer can tell, so that part
@@ -189,47 +224,6 @@ TEST_F(CandidateList, EmptyingEndsTheListAndUnderLsanReleasesEveryEntry)
     EXPECT_STREQ("D:/Musik/lied0.mp3", candidateAt(0)->path);
     EXPECT_STREQ("D:/Musik/lied1.mp3", candidateAt(1)->path);
     EXPECT_EQ(nullptr, candidateAt(2));
-}
-
-// Appends and take-offs mixed at random, against a vector doing the same:
-// sizes around the powers of two the tree is built on, and around the
-// growth of the array; paths up to the longest, across many path blocks.
-TEST_F(CandidateList, MixedAppendsAndTakeOffsMatchAPlainList)
-{
-    const int sizes[] = {1, 2, 3, 7, 8, 9, 255, 256, 1023, 1024, 1025, 3000};
-    unsigned state = 12345;
-    auto next = [&state](unsigned range) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 8) % range;
-    };
-    for (int size : sizes) {
-        SCOPED_TRACE("size " + std::to_string(size));
-        emptyCandidates();
-        std::vector<std::string> model;
-        int appended = 0;
-        // Rounds of appending up to size, then taking off about a third.
-        for (int round = 0; round < 3; ++round) {
-            while ((int)model.size() < size) {
-                std::string path = "D:/" + std::to_string(appended++) + "/"
-                    + std::string(next(250), 'n');
-                ASSERT_EQ(0, appendCandidate(path.c_str()));
-                model.push_back(path);
-            }
-            for (int k = size / 3 + 1; k > 0 && !model.empty(); --k) {
-                int pos = (int)next((unsigned)model.size());
-                CandidateEntry* entry = candidateAt(pos);
-                ASSERT_NE(nullptr, entry);
-                ASSERT_NE(nullptr, entry->path);
-                ASSERT_EQ(model[pos], entry->path) << "position " << pos;
-                takeOffCandidate(entry);
-                model.erase(model.begin() + pos);
-            }
-            ASSERT_EQ((int32_t)model.size(), g_candidateCount);
-            ASSERT_EQ(model, soundList("round " + std::to_string(round)));
-        }
-    }
-    emptyCandidates();
-    expectNoLeaks("after the mixed rounds");
 }
 
 } // namespace

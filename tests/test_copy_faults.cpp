@@ -4,9 +4,9 @@
 #include "held_fill.h"
 #include "fill_model.h"
 #include "window_fixture.h"
+#include "window_view.h"
 #include "free_percent.h"
 #include "platform.h"
-#include "german_reason.h"
 #include "small_mount.h"
 #include "test_files.h"
 
@@ -15,9 +15,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -32,38 +37,63 @@ void makeSources(const std::string& dir, int count, size_t size)
         writeFile(dir + "/" + kNames[i], patternContent(size, i + 1));
 }
 
-CopyResult copyFile(const std::string& source, const std::string& dest,
-                    const std::string& targetDir, bool keepExisting, int* err)
-{
-    static char buffer[65536];
-    return copyOneFile(source.c_str(), dest.c_str(), targetDir.c_str(), keepExisting,
-                       buffer, sizeof buffer, err);
-}
-
-// A folder nothing can be created in, the errno it gives, and how a run
-// that is given it ends.
+// A folder nothing can be created in, the errno it gives and how the
+// window's ending puts that reason.
 struct UnwritableTarget {
     const char* name;
     std::string dir;
     int err;
     const char* status;  // the status before " DIR (REASON)"
+    const char* reason;
 };
 
-// The targets of that kind, for the copy and for the fill: tmp/ro must be a
-// read-only mount and tmp/src/a.mp3 a file.
+// The targets of that kind, for a run: tmp/ro must be a
+// read-only mount, tmp/fest an immutable folder and tmp/src/a.mp3 a file.
 std::vector<UnwritableTarget> unwritableTargets(const TempDir& tmp)
 {
     return {
-        {"target directory missing", tmp / "gone/dst", ENOENT, "Fehler: Zielmedium nicht erreichbar:"},
-        {"read-only medium", tmp / "ro", EROFS, "Fehler: Zieldatei nicht anlegbar:"},
-        {"target is a file", tmp / "src/a.mp3", ENOTDIR, "Fehler: Zielmedium nicht erreichbar:"},
+        {"target directory missing", tmp / "gone/dst", ENOENT, "Fehler: Zielmedium nicht erreichbar:",
+         "Datei oder Verzeichnis nicht gefunden"},
+        {"read-only medium", tmp / "ro", EROFS, "Fehler: Zieldatei nicht anlegbar:", "Dateisystem ist schreibgeschützt"},
+        {"immutable folder", tmp / "fest", EPERM, "Fehler: Zieldatei nicht anlegbar:", "Operation nicht erlaubt"},
+        {"target is a file", tmp / "src/a.mp3", ENOTDIR, "Fehler: Zielmedium nicht erreichbar:", "Ist kein Verzeichnis"},
     };
 }
 
-std::string errorText(int err)
+// Sets or clears the immutable flag of path (chattr +i): nothing can be
+// created in such a folder, not even by root. Returns "" or why not.
+std::string setImmutable(const std::string& path, bool on)
 {
-    return germanReason(err);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return path + ": " + strerror(errno);
+    int flags = 0;
+    std::string why;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        why = std::string("FS_IOC_GETFLAGS: ") + strerror(errno);
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    if (why.empty() && ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+        why = std::string("chattr ") + (on ? "+i " : "-i ") + path + ": " + strerror(errno);
+    close(fd);
+    return why;
 }
+
+// An immutable folder for the life of the object.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const std::string& dir) : dir_(dir)
+    {
+        makeDirs(dir);
+        failure_ = setImmutable(dir, true);
+    }
+    ~ImmutableFolder() { setImmutable(dir_, false); }
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::string dir_, failure_;
+};
 
 } // namespace
 
@@ -89,7 +119,8 @@ TEST_F(MediumRunningFull, FilesThatNoLongerFitArePassedOverUncounted)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
-    EXPECT_EQ("Fertig!", run.status) << "a file too large for the room left is not the file's fault";
+    EXPECT_EQ("Fertig! 3 Dateien kopiert (921,6 kB), Zielmedium voll.", run.status)
+        << "a file too large for the room left is not the file's fault, but the medium's";
     EXPECT_TRUE(run.atRest);
     EXPECT_EQ(0, run.candidatesLeft);
     ASSERT_EQ(6u, run.passes.size());
@@ -153,25 +184,52 @@ TEST_F(MediumRunningFull, OneFileLargerThanTheMediumLeavesTheRestToTheSmallOnes)
     }
 }
 
-// A file larger than the medium is passed over at once, without a byte
-// written: the pass shows it as a copy, nothing drains, nothing is counted.
-TEST_F(MediumRunningFull, AFileLargerThanTheMediumWritesNothing)
+// A file is weighed against the room the medium has left, to the byte: one
+// that fits exactly is copied whole; one that does not fit is passed over
+// at once, without a byte written: the pass shows it as a copy, nothing
+// drains, nothing is counted.
+TEST_F(MediumRunningFull, AFileIsWeighedAgainstTheRoomLeftToTheByte)
 {
-    TempDir tmp;
-    writeFile(tmp / "src/lied.mp3", patternContent(400 * 1024, 1));
-    TmpfsMount target(tmp / "stick", 256);
-    SKIP_UNLESS_MOUNTED(target.failure());
+    struct Case {
+        const char* name;
+        int64_t overRoom;  // the file's size less the room left
+        bool copied;
+    } cases[] = {
+        {"exactly the room left", 0, true},
+        {"one byte more than the room left", 1, false},
+        {"larger than the whole medium", 150 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        TmpfsMount target(tmp / "stick", 256);
+        SKIP_UNLESS_MOUNTED(target.failure());
+        struct statvfs vfs;
+        ASSERT_EQ(0, statvfs((tmp / "stick").c_str(), &vfs));
+        const int64_t room = (int64_t)vfs.f_bavail * (int64_t)vfs.f_frsize;
+        const std::string content = patternContent((size_t)(room + c.overRoom), 1);
+        writeFile(tmp / "src/lied.mp3", content);
 
-    RunRecord fill = fillThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+        RunRecord fill = fillThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
-    ASSERT_EQ(1u, fill.passes.size());
-    EXPECT_TRUE(isCopyingStatus(fill.status)) << fill.status;
-    EXPECT_EQ(tmp / "stick/lied.mp3", fill.target);
-    EXPECT_EQ(0, fill.candidatesLeft);
-    EXPECT_TRUE(listDir(tmp / "stick").empty());
-    EXPECT_EQ(100, volumePercent(tmp / "stick")) << "not a block may have been taken";
+        ASSERT_EQ(1u, fill.passes.size());
+        EXPECT_TRUE(isCopyingStatus(fill.status)) << fill.status;
+        EXPECT_EQ(tmp / "stick/lied.mp3", fill.target);
+        EXPECT_EQ(0, fill.candidatesLeft);
+        if (c.copied) {
+            EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "stick"));
+            EXPECT_TRUE(content == readFile(tmp / "stick/lied.mp3")) << "the copy must be whole";
+            EXPECT_EQ(0, volumePercent(tmp / "stick"));
+        } else {
+            EXPECT_TRUE(listDir(tmp / "stick").empty());
+            EXPECT_EQ(100, volumePercent(tmp / "stick")) << "not a block may have been taken";
+        }
+    }
 }
 
+// The old file's room comes free only once the whole copy has replaced it:
+// a copy that would fit only in the old file's room is passed over, and the
+// old file stays as it was.
 TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
 {
     TempDir tmp;
@@ -183,10 +241,13 @@ TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
     writeFile(tmp / "stick/other.mp3", patternContent(400 * 1024, 3));
     int freeBefore = volumePercent(tmp / "stick");
 
-    // The old file's room comes free only once the whole copy has replaced it.
-    int err = 0;
-    EXPECT_EQ(kCopyNoRoom, copyFile(tmp / "src/song.mp3", tmp / "stick/song.mp3", tmp / "stick", false, &err));
-    EXPECT_EQ(ENOSPC, err);
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+
+    EXPECT_EQ("Fertig! Keine Datei kopiert, Zielmedium voll.", run.status)
+        << "a file too large for the room left is not the file's fault, but the medium's";
+    EXPECT_EQ("", run.tooltip) << "nor is it passed over";
+    ASSERT_EQ(1u, run.passes.size());
+    EXPECT_TRUE(isCopyingStatus(run.passes[0].status)) << run.passes[0].status;
     EXPECT_EQ(oldContent, readFile(tmp / "stick/song.mp3"));
     EXPECT_EQ((std::vector<std::string>{"other.mp3", "song.mp3"}), listDir(tmp / "stick"));
     EXPECT_EQ(freeBefore, volumePercent(tmp / "stick")) << "nothing may have been written";
@@ -205,7 +266,7 @@ TEST_F(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, std::to_string(minimum)});
 
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ(fertigStatus(FillEnd::drainedFull, tmp / "stick"), run.status);
     ASSERT_EQ(10u, run.passes.size());
     bool belowSeen = false;
     int copies = 0, atMinimum = 0;
@@ -264,14 +325,19 @@ TEST_F(FillErrors, SourceFileGoneIsPassedOverSourceFolderGoneEndsTheFill)
         std::vector<std::string> copies = listDir(tmp / "dst");
         std::string first = run.passes[0].source;
         if (c.wholeFolder) {
-            EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + tmp / "src/Musik (" + errorText(ENOENT) + ")", run.status);
+            EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + tmp / "src/Musik (Datei oder Verzeichnis nicht gefunden)",
+                      run.status);
             EXPECT_EQ(3, run.candidatesLeft) << "the entry and those not yet handled stay";
             EXPECT_EQ(1, std::count(run.leftPaths.begin(), run.leftPaths.end(), removed));
             ASSERT_EQ(1u, copies.size()) << "only the copy of the first pass may be there";
             EXPECT_EQ("0000-" + baseName(first), copies[0]);
             EXPECT_EQ(readFile(tmp / ("src/weg/" + baseName(first))), readFile(tmp / ("dst/" + copies[0])));
         } else {
-            EXPECT_EQ("Fertig! Übersprungen: 1", run.status);
+            EXPECT_EQ("Fertig! 3 Dateien kopiert (3,0 kB), alle Dateien bearbeitet, 1 übersprungen.",
+                      run.status);
+            EXPECT_EQ(inTooltipLines("Übersprungen:\n" + removed
+                                     + ": nicht zu öffnen (Datei oder Verzeichnis nicht gefunden)"),
+                      run.tooltip);
             EXPECT_EQ(0, run.candidatesLeft);
             EXPECT_EQ(4u, run.passes.size());
             EXPECT_EQ(3u, copies.size()) << "every other file is copied";
@@ -296,16 +362,65 @@ TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheRunBeforeTheScan)
     // A fresh read-only tmpfs refuses everyone, root included.
     TmpfsMount readOnly(tmp / "ro", 256, true);
     SKIP_UNLESS_MOUNTED(readOnly.failure());
+    ImmutableFolder immutable(tmp / "fest");
+    ASSERT_EQ("", immutable.failure());
     for (const UnwritableTarget& c : unwritableTargets(tmp)) {
         SCOPED_TRACE(c.name);
         RunRecord run = runThroughWindow({{tmp / "src"}, c.dir, false, "0"});
-        EXPECT_EQ(std::string(c.status) + " " + c.dir + " (" + errorText(c.err) + ")", run.status);
-        EXPECT_TRUE(run.atRest);
-        EXPECT_TRUE(run.passes.empty()) << "no pass may run";
-        EXPECT_EQ(0, run.candidatesLeft) << "nothing may have been scanned";
+        EXPECT_EQ(std::string(c.status) + " " + c.dir + " (" + c.reason + ")", run.status) << c.name;
+        EXPECT_TRUE(run.atRest) << c.name;
+        EXPECT_TRUE(run.passes.empty()) << c.name << ": no pass may run";
+        EXPECT_EQ(0, run.candidatesLeft) << c.name << ": nothing may have been scanned";
     }
     EXPECT_FALSE(pathExists(tmp / "gone")) << "no directory may be created";
     EXPECT_TRUE(listDir(tmp / "ro").empty());
+    EXPECT_TRUE(listDir(tmp / "fest").empty());
+}
+
+// What the window ends with when the source line's own folder can't be had
+// when a copy comes, for each way it can go: that line, and why, in German.
+TEST_F(FillErrors, ASourceLineThatCannotBeHadIsNamedWithItsReasonInGerman)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& line)> spoil;  // at pass 1
+        const char* reason;
+    } cases[] = {
+        {"its folder removed", [](const std::string& line) { removeTree(line); },
+         "Datei oder Verzeichnis nicht gefunden"},
+        // Made before the folder goes, so that it can't get the folder's
+        // inode number and pass for it.
+        {"a file in its place",
+         [](const std::string& line) {
+             writeFile(line + ".neu", "keine Musik");
+             removeTree(line);
+             ASSERT_EQ(0, rename((line + ".neu").c_str(), line.c_str()));
+         },
+         "Ist kein Verzeichnis"},
+        {"a link to itself in its place",
+         [](const std::string& line) {
+             removeTree(line);
+             ASSERT_EQ(0, symlink(line.c_str(), line.c_str()));
+         },
+         "Zu viele Ebenen von symbolischen Links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const std::string line = tmp / "Musik";
+        makeSources(line, 3, 1000);
+        makeDirs(tmp / "dst");
+        FillSetup setup{{line}, tmp / "dst", true, "0"};
+        int passes = 0;
+        setup.onPass = [&](const WindowView&) {
+            if (passes++ == 1)
+                c.spoil(line);
+        };
+        RunRecord run = runThroughWindow(setup);
+        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + c.reason + ")", run.status);
+        EXPECT_EQ(2, run.candidatesLeft) << "pass 1's entry and the one after it stay listed";
+        unlink(line.c_str());
+    }
 }
 
 // A directory with the destination's name makes the rename fail (EISDIR):
@@ -318,16 +433,15 @@ TEST_F(RefusedNames, DirectoryInTheWayIsPassedOverAndTheFillGoesOn)
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
 
-    EXPECT_EQ("Fertig! Übersprungen: 1", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (10,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status);
+    EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "dst/b.mp3"
+                             + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)"),
+              run.tooltip);
     EXPECT_EQ(3u, run.passes.size());
     EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "dst"));
     EXPECT_TRUE(listDir(tmp / "dst/b.mp3").empty()) << "the directory must stay as it was";
     EXPECT_EQ(readFile(tmp / "src/a.mp3"), readFile(tmp / "dst/a.mp3"));
     EXPECT_EQ(readFile(tmp / "src/c.mp3"), readFile(tmp / "dst/c.mp3"));
-
-    int err = 0;
-    EXPECT_EQ(kCopyPassedOver, copyFile(tmp / "src/b.mp3", tmp / "dst/b.mp3", tmp / "dst", false, &err));
-    EXPECT_EQ(EISDIR, err);
     EXPECT_TRUE(dotNames(tmp / "dst").empty()) << "the temporary file must be removed";
 }
 
@@ -354,7 +468,11 @@ TEST_F(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
         contents.push_back(pathExists(tmp / ("stick/" + name)) ? readFile(tmp / ("stick/" + name)) : "");
     unmountExfat(tmp / "stick");
 
-    EXPECT_EQ("Fertig! Übersprungen: 2", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (40,0 kB), alle Dateien bearbeitet, 2 übersprungen.", run.status);
+    for (const std::string& name : refused) {
+        std::string line = inTooltipLines(tmp / ("stick/" + name) + ": Name vom Zielmedium abgelehnt");
+        EXPECT_NE(std::string::npos, run.tooltip.find(line.substr(0, line.rfind('\n')))) << run.tooltip;
+    }
     EXPECT_EQ(std::set<std::string>(fine.begin(), fine.end()),
               std::set<std::string>(onStick.begin(), onStick.end()))
         << "only the files with acceptable names, and no temporary file";
@@ -364,129 +482,67 @@ TEST_F(RefusedNames, ExfatRefusesSomeNamesAndTakesTheRest)
         EXPECT_EQ(20000u, readFile(tmp / ("src/" + name)).size()) << name << " must stay as it was";
 }
 
-// A destination that is the source itself (its own folder with numbering
-// off, a hard link, a symbolic link) is never opened for writing. Where the
-// target lies inside a source each such name is an original and stays; in
-// a target outside every source the rename puts a copy of its own in the
-// name's place, and the source keeps its data and its own name.
-TEST_F(SelfCopy, DestinationThatIsTheSourceIsNeverWritten)
+// A destination that is the source itself is never opened for writing, and
+// the source keeps its data. The source's own folder as the target lists
+// nothing (the scan leaves the target out). Where the target lies outside
+// the source, a link in it under the copy's name (hard or symbolic, to the
+// source) is one of the target's names: the rename replaces that name by a
+// whole copy of its own. Where the target lies inside the source, such a
+// name may be an original: it is passed over and stays as it is.
+TEST_F(SelfCopy, ALinkToTheSourceUnderTheCopysNameLeavesTheSourceWhole)
 {
-    TempDir tmp;
-    const std::string content = patternContent(30000, 7);
-    writeFile(tmp / "src/a.mp3", content);
-    makeDirs(tmp / "dst");
-    ASSERT_EQ(0, link((tmp / "src/a.mp3").c_str(), (tmp / "dst/hard.mp3").c_str()));
-    ASSERT_EQ(0, symlink((tmp / "src/a.mp3").c_str(), (tmp / "dst/soft.mp3").c_str()));
+    enum Link { none, hard, symbolic };
     struct Case {
         const char* name;
-        std::string dest;
+        const char* target;  // below tmp
+        Link link;           // target/lied.mp3, to Musik/lied.mp3
+        const char* status;
+        bool replaced;
     } cases[] = {
-        {"its own path", tmp / "src/a.mp3"},
-        {"a hard link to it", tmp / "dst/hard.mp3"},
-        {"a symbolic link to it", tmp / "dst/soft.mp3"},
+        {"the source's own folder as the target", "Musik", none,
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet.", false},
+        {"a hard link, the target outside the source", "dst", hard,
+         "Fertig! 1 Datei kopiert (30,0 kB), alle Dateien bearbeitet.", true},
+        {"a symbolic link, the target outside the source", "dst", symbolic,
+         "Fertig! 1 Datei kopiert (30,0 kB), alle Dateien bearbeitet.", true},
+        {"a hard link, the target inside the source", "Musik/Ziel", hard,
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 1 übersprungen.", false},
+        {"a symbolic link, the target inside the source", "Musik/Ziel", symbolic,
+         "Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 1 übersprungen.", false},
     };
+    const std::string content = patternContent(30000, 7);
     for (const Case& c : cases) {
-        std::string dir = c.dest.substr(0, c.dest.rfind('/'));
-        int err = 0;
-        EXPECT_EQ(kCopyPassedOver, copyFile(tmp / "src/a.mp3", c.dest, dir, true, &err)) << c.name;
-        EXPECT_EQ(content, readFile(tmp / "src/a.mp3")) << c.name;
-        EXPECT_TRUE(dotNames(dir).empty()) << c.name;
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const std::string source = tmp / "Musik/lied.mp3";
+        const std::string target = tmp / c.target;
+        writeFile(source, content);
+        makeDirs(target);
+        if (c.link == hard) {
+            ASSERT_EQ(0, link(source.c_str(), (target + "/lied.mp3").c_str()));
+        } else if (c.link == symbolic) {
+            ASSERT_EQ(0, symlink(source.c_str(), (target + "/lied.mp3").c_str()));
+        }
+
+        RunRecord run = runThroughWindow({{tmp / "Musik"}, target, false, "0"});
+
+        EXPECT_EQ(c.status, run.status);
+        if (c.link != none && !c.replaced) {
+            EXPECT_EQ(inTooltipLines("Übersprungen:\n" + source + ": Name im Ziel schon belegt"),
+                      run.tooltip);
+        }
+        EXPECT_EQ(c.link == none ? 0u : 1u, run.passes.size());
+        EXPECT_EQ(content, readFile(source)) << "the source must keep its data";
+        struct stat st;
+        ASSERT_EQ(0, lstat(source.c_str(), &st));
+        EXPECT_EQ(c.link == hard && !c.replaced ? 2u : 1u, st.st_nlink);
+        ASSERT_EQ(0, lstat((target + "/lied.mp3").c_str(), &st));
+        if (c.replaced) {
+            EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << "a copy of its own under the name";
+            EXPECT_EQ(content, readFile(target + "/lied.mp3"));
+        } else if (c.link == symbolic) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link must stay";
+        }
+        EXPECT_TRUE(dotNames(target).empty());
     }
-    struct stat st;
-    ASSERT_EQ(0, lstat((tmp / "dst/hard.mp3").c_str(), &st));
-    EXPECT_EQ(2u, st.st_nlink) << "beside originals the hard link stays";
-    ASSERT_EQ(0, lstat((tmp / "dst/soft.mp3").c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "beside originals the link stays";
-
-    for (const char* name : {"hard.mp3", "soft.mp3"}) {
-        int err = 0;
-        EXPECT_EQ(kCopyDone, copyFile(tmp / "src/a.mp3", tmp / ("dst/" + std::string(name)), tmp / "dst", false, &err)) << name;
-        ASSERT_EQ(0, lstat((tmp / ("dst/" + std::string(name))).c_str(), &st));
-        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << name << " is a copy of its own now";
-        EXPECT_EQ(content, readFile(tmp / ("dst/" + std::string(name)))) << name;
-    }
-    ASSERT_EQ(0, lstat((tmp / "src/a.mp3").c_str(), &st));
-    EXPECT_EQ(1u, st.st_nlink) << "the source keeps its own name";
-    EXPECT_EQ(content, readFile(tmp / "src/a.mp3"));
-    EXPECT_TRUE(dotNames(tmp / "dst").empty());
-}
-
-TEST_F(SelfCopy, FillIntoTheSourcesOwnFolderTouchesNothing)
-{
-    TempDir tmp;
-    makeSources(tmp / "src", 3, 4000);
-    makeDirs(tmp / "dst");
-    writeFile(tmp / "other/x.mp3", "x");
-    ASSERT_EQ(0, link((tmp / "other/x.mp3").c_str(), (tmp / "dst/x.mp3").c_str()));
-
-    // The target is the source itself: the scan leaves it out, so nothing is
-    // listed at all.
-    RunRecord own = runThroughWindow({{tmp / "src"}, tmp / "src", false, "0"});
-    EXPECT_EQ("Fertig!", own.status);
-    EXPECT_TRUE(own.passes.empty());
-    EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "src"));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(patternContent(4000, i + 1), readFile(tmp / ("src/" + std::string(kNames[i])))) << kNames[i];
-
-    // The target lies outside the source here, so a name in it can't be the
-    // source's own: a hard link of the source under that name is replaced by
-    // a whole copy through the rename, and the source keeps its data.
-    RunRecord linked = runThroughWindow({{tmp / "other"}, tmp / "dst", false, "0"});
-    EXPECT_EQ("Fertig!", linked.status);
-    EXPECT_EQ("x", readFile(tmp / "other/x.mp3"));
-    EXPECT_EQ("x", readFile(tmp / "dst/x.mp3"));
-    struct stat st;
-    ASSERT_EQ(0, stat((tmp / "other/x.mp3").c_str(), &st));
-    EXPECT_EQ(1u, st.st_nlink) << "the copy is a file of its own, the source untouched";
-}
-
-TEST(CopyOneFile, FailuresBeforeTheCopyCreateNothing)
-{
-    TempDir tmp;
-    writeFile(tmp / "src/a.mp3", "abc");
-    makeDirs(tmp / "dst");
-    makeDirs(tmp / "ro");
-    TmpfsMount readOnly(tmp / "ro", 256, true);
-    SKIP_UNLESS_MOUNTED(readOnly.failure());
-    struct Case {
-        const char* name;
-        std::string source, targetDir;
-        CopyResult result;
-        int err;
-    };
-    std::vector<Case> cases = {
-        {"source gone", tmp / "src/gone.mp3", tmp / "dst", kCopySourceError, ENOENT},
-        {"source a folder", tmp / "src", tmp / "dst", kCopyPassedOver, ENODEV},
-    };
-    for (const UnwritableTarget& t : unwritableTargets(tmp))
-        cases.push_back({t.name, tmp / "src/a.mp3", t.dir, kCopyCreateError, t.err});
-    for (const Case& c : cases) {
-        int err = 0;
-        EXPECT_EQ(c.result, copyFile(c.source, c.targetDir + "/a.mp3", c.targetDir, false, &err)) << c.name;
-        EXPECT_EQ(c.err, err) << c.name << ": " << strerror(err);
-    }
-    EXPECT_TRUE(listDir(tmp / "dst").empty());
-    EXPECT_TRUE(listDir(tmp / "ro").empty());
-    EXPECT_EQ("abc", readFile(tmp / "src/a.mp3"));
-}
-
-TEST(CopyOneFile, CopiesWholeAndReplacesOnlyWhenAllowed)
-{
-    TempDir tmp;
-    const std::string content = patternContent(200000, 3);
-    writeFile(tmp / "src/a.mp3", content);
-    writeFile(tmp / "src/empty.mp3", "");
-    writeFile(tmp / "dst/a.mp3", "old");
-    int err = 0;
-
-    EXPECT_EQ(kCopyPassedOver, copyFile(tmp / "src/a.mp3", tmp / "dst/a.mp3", tmp / "dst", true, &err))
-        << "an existing file beside the originals is kept";
-    EXPECT_EQ("old", readFile(tmp / "dst/a.mp3"));
-    EXPECT_EQ(kCopyDone, copyFile(tmp / "src/a.mp3", tmp / "dst/new.mp3", tmp / "dst", true, &err));
-    EXPECT_EQ(content, readFile(tmp / "dst/new.mp3"));
-    EXPECT_EQ(kCopyDone, copyFile(tmp / "src/a.mp3", tmp / "dst/a.mp3", tmp / "dst", false, &err));
-    EXPECT_EQ(content, readFile(tmp / "dst/a.mp3"));
-    EXPECT_EQ(kCopyDone, copyFile(tmp / "src/empty.mp3", tmp / "dst/empty.mp3", tmp / "dst", false, &err));
-    EXPECT_EQ("", readFile(tmp / "dst/empty.mp3"));
-    EXPECT_EQ((std::vector<std::string>{"a.mp3", "empty.mp3", "new.mp3"}), listDir(tmp / "dst"));
 }

@@ -142,21 +142,26 @@ TEST(GroupBound, IsLearnedFromTheFlushes)
 }
 
 // The copies get their names in the order they came, the later of two with
-// one name standing; one whose name is refused is counted and its file goes.
+// one name standing; one whose name is refused is counted, kept with its
+// reason for the caller to report, and its file goes. The bytes counted are
+// those of the renamed.
 TEST_F(Group, CommitRenamesInOrderAndCountsRefusedNames)
 {
     makeDirs(dir / "im Weg.mp3");
-    addToGroup(&group, finished("a", "erste").c_str(), "lied.mp3");
-    addToGroup(&group, finished("b", "zweite").c_str(), "lied.mp3");
-    addToGroup(&group, finished("c", "weg").c_str(), "im Weg.mp3");
-    addToGroup(&group, finished("d", "neu").c_str(), "neu.mp3");
+    addToGroup(&group, finished("a", "erste").c_str(), "lied.mp3", 5);
+    addToGroup(&group, finished("b", "zweite").c_str(), "lied.mp3", 6);
+    addToGroup(&group, finished("c", "weg").c_str(), "im Weg.mp3", 3);
+    addToGroup(&group, finished("d", "neu").c_str(), "neu.mp3", 3);
     ASSERT_TRUE(groupHoldsDest(&group, "neu.mp3"));
     EXPECT_FALSE(groupHoldsDest(&group, "anders.mp3"));
 
     CommitResult result;
     commitGroup(&group, &result);
     EXPECT_EQ(3, result.renamed);
+    EXPECT_EQ(5 + 6 + 3, result.renamedBytes);
     EXPECT_EQ(1, result.passedOver) << "a folder in the way refuses the name";
+    EXPECT_EQ("im Weg.mp3", std::string(group.copies[0].dest)) << "the refused name, kept for the report";
+    EXPECT_EQ(EISDIR, group.copies[0].err);
     EXPECT_FALSE(result.full);
     EXPECT_FALSE(result.failed);
     EXPECT_EQ(0, group.count);

@@ -1,13 +1,16 @@
 // test_copy_injected.cpp: faults a real disk seldom shows on demand (a write,
 // flush, close or read that fails, a create or rename refused), made by the
 // preloaded fault shim, and what the copy and the fill make of each.
-#include "copy_group.h"
-#include "held_fill.h"
-#include "window_fixture.h"
+#include "candidate_list.h"
 #include "fill_model.h"
-#include "german_reason.h"
+#include "fill_target.h"
+#include "group_interval.h"
+#include "held_fill.h"
+#include "recording_view.h"
 #include "small_mount.h"
 #include "test_files.h"
+#include "window_fixture.h"
+#include "window_view.h"
 
 #include <gtest/gtest.h>
 
@@ -79,33 +82,6 @@ void makeFillTree(const TempDir& tmp, unsigned count)
     makeDirs(tmp / "dst");
 }
 
-// Finished copies wait ms for their group's commit while the object lives:
-// 0 commits each copy at once, as a group of one, so that a fault found at
-// a rename or a flush shows in the pass of its own copy.
-class GroupInterval {
-public:
-    explicit GroupInterval(int ms) : saved_(g_groupMilliseconds) { g_groupMilliseconds = ms; }
-    ~GroupInterval() { g_groupMilliseconds = saved_; }
-    GroupInterval(const GroupInterval&) = delete;
-    GroupInterval& operator=(const GroupInterval&) = delete;
-
-private:
-    int saved_;
-};
-
-// What may wait for the medium is fixed at bytes while the object lives,
-// instead of learned from the flushes.
-class GroupBound {
-public:
-    explicit GroupBound(int64_t bytes) : saved_(g_groupBytes) { g_groupBytes = bytes; }
-    ~GroupBound() { g_groupBytes = saved_; }
-    GroupBound(const GroupBound&) = delete;
-    GroupBound& operator=(const GroupBound&) = delete;
-
-private:
-    int64_t saved_;
-};
-
 // A numbered run from tmp/src to tmp/dst with the fault made throughout.
 RunRecord runWithFault(const TempDir& tmp, const Fault& fault, int skip = 0)
 {
@@ -119,8 +95,11 @@ RunRecord runWithFault(const TempDir& tmp, const Fault& fault, int skip = 0)
 using InjectedFault = StartedWindow;
 
 // Whatever fails, the old file of that name stays and no temporary file is
-// left; what the result says decides how the fill goes on.
-TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
+// left, and the fill goes on or ends as the fault says: a fault of the
+// medium ends it with its reason, a full medium drains the rest, a fault of
+// that one file passes it over. One file, numbering off, into a target that
+// holds an old file of its name.
+TEST_F(InjectedFault, AFaultKeepsTheOldFileAndTheFillEndsAsTheFaultSays)
 {
     REQUIRE_SHIM();
     TempDir tmp;
@@ -128,50 +107,74 @@ TEST_F(InjectedFault, CopyKeepsTheOldFileAndReportsWhatFailed)
     const std::string dest = tmp / "dst/lied.mp3";
     const std::string temp = tmp / "dst/.kalvorin-";
     writeFile(source, patternContent(kSourceSize, 1));
+    // The window's ending and the status field's tooltip: a full medium
+    // copies nothing and lists nothing; a file passed over is listed with
+    // its reason (by its destination where the name was refused); an error
+    // has no list.
+    struct Ending {
+        std::string status, tooltip;
+    };
+    const Ending full{"Fertig! Keine Datei kopiert, Zielmedium voll.", ""};
+    auto passedOver = [&](const std::string& path, const std::string& reason) {
+        return Ending{"Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 1 übersprungen.",
+                      inTooltipLines("Übersprungen:\n" + path + ": " + reason)};
+    };
+    auto writeError = [&](const std::string& path, const char* reason) {
+        return Ending{"Fehler beim Schreiben: " + path + " (" + reason + ")", ""};
+    };
     struct Case {
         const char* name;
         Fault fault;
-        CopyResult result;
+        Ending ending;
     } cases[] = {
-        {"write fails at once", {"write", EIO, 0, temp}, kCopyWriteError},
-        {"write fails mid-file", {"write", EIO, 100000, temp}, kCopyWriteError},
-        {"write finds the medium full", {"write", ENOSPC, 100000, temp}, kCopyTargetFull},
-        {"write exceeds the quota", {"write", EDQUOT, 100000, temp}, kCopyTargetFull},
-        {"file too large for the file system", {"write", EFBIG, 100000, temp}, kCopyPassedOver},
-        {"error only at close", {"close", EIO, 0, temp}, kCopyWriteError},
-        {"close finds the medium full", {"close", ENOSPC, 0, temp}, kCopyTargetFull},
-        {"read error mid-source", {"read", EIO, 100000, source}, kCopyPassedOver},
-        {"read that would block", {"read", EAGAIN, 100000, source}, kCopyPassedOver},
-        {"create finds the medium full", {"open", ENOSPC, 0, temp}, kCopyTargetFull},
-        {"create exceeds the quota", {"open", EDQUOT, 0, temp}, kCopyTargetFull},
-        {"create not permitted", {"open", EACCES, 0, temp}, kCopyCreateError},
-        {"name refused: EINVAL", {"rename", EINVAL, 0, dest}, kCopyPassedOver},
-        {"name refused: EPERM", {"rename", EPERM, 0, dest}, kCopyPassedOver},
-        {"name refused: ENOENT", {"rename", ENOENT, 0, dest}, kCopyPassedOver},
-        {"directory can't grow", {"rename", ENOSPC, 0, dest}, kCopyTargetFull},
-        {"rename on a read-only medium", {"rename", EROFS, 0, dest}, kCopyWriteError},
-        {"rename fails on the medium", {"rename", EIO, 0, dest}, kCopyWriteError},
+        {"write fails at once", {"write", EIO, 0, temp}, writeError(dest, "Ein-/Ausgabefehler")},
+        {"write fails mid-file", {"write", EIO, 100000, temp}, writeError(dest, "Ein-/Ausgabefehler")},
+        {"write finds the medium full", {"write", ENOSPC, 100000, temp}, full},
+        {"write exceeds the quota", {"write", EDQUOT, 100000, temp}, full},
+        {"file too large for the file system", {"write", EFBIG, 100000, temp},
+         passedOver(source, "zu groß für das Zielmedium")},
+        {"flush finds the medium full", {"syncfs", ENOSPC, 0, tmp / "dst"}, full},
+        {"flush to the medium fails", {"syncfs", EIO, 0, tmp / "dst"}, writeError(tmp / "dst", "Ein-/Ausgabefehler")},
+        {"error only at close", {"close", EIO, 0, temp}, writeError(dest, "Ein-/Ausgabefehler")},
+        {"close finds the medium full", {"close", ENOSPC, 0, temp}, full},
+        {"read error mid-source", {"read", EIO, 100000, source},
+         passedOver(source, "Lesefehler (Ein-/Ausgabefehler)")},
+        {"read that would block", {"read", EAGAIN, 100000, source},
+         passedOver(source, "Lesefehler (Ressource vorübergehend nicht verfügbar)")},
+        {"create finds the medium full", {"open", ENOSPC, 0, temp}, full},
+        {"create exceeds the quota", {"open", EDQUOT, 0, temp}, full},
+        // Found when the run takes the target, before the scan: named so.
+        {"create not permitted", {"open", EACCES, 0, temp},
+         {"Fehler: Zieldatei nicht anlegbar: " + tmp / "dst" + " (Keine Berechtigung)", ""}},
+        {"name refused: EINVAL", {"rename", EINVAL, 0, dest},
+         passedOver(dest, "Name vom Zielmedium abgelehnt (Ungültiges Argument)")},
+        {"name refused: EPERM", {"rename", EPERM, 0, dest},
+         passedOver(dest, "Name vom Zielmedium abgelehnt (Operation nicht erlaubt)")},
+        {"name refused: ENOENT", {"rename", ENOENT, 0, dest},
+         passedOver(dest, "Name vom Zielmedium abgelehnt (Datei oder Verzeichnis nicht gefunden)")},
+        {"directory can't grow", {"rename", ENOSPC, 0, dest}, full},
+        {"rename on a read-only medium", {"rename", EROFS, 0, dest},
+         writeError(dest, "Dateisystem ist schreibgeschützt")},
+        {"rename fails on the medium", {"rename", EIO, 0, dest}, writeError(dest, "Ein-/Ausgabefehler")},
     };
-    static char buffer[65536];
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         writeFile(dest, "old");
         int hitsBefore = shimHits()();
-        int err = 0;
-        CopyResult result;
+        RunRecord run;
         {
             Injected fault(c.fault);
-            result = copyOneFile(source.c_str(), dest.c_str(), (tmp / "dst").c_str(), false,
-                                 buffer, sizeof buffer, &err);
+            run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
         }
-        EXPECT_LT(hitsBefore, shimHits()()) << c.name << ": the fault was never made";
-        EXPECT_EQ(c.result, result) << c.name;
-        EXPECT_EQ(c.fault.err, err) << c.name << ": " << strerror(err);
-        EXPECT_EQ("old", readFile(dest)) << c.name;
-        EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "dst")) << c.name;
+        EXPECT_LT(hitsBefore, shimHits()()) << "the fault was never made";
+        EXPECT_EQ(c.ending.status, run.status);
+        EXPECT_EQ(c.ending.tooltip, run.tooltip);
+        EXPECT_TRUE(run.atRest);
+        EXPECT_EQ("old", readFile(dest));
+        EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "dst"));
     }
-    int err = 0;
-    EXPECT_EQ(kCopyDone, copyOneFile(source.c_str(), dest.c_str(), (tmp / "dst").c_str(), false,
-                                     buffer, sizeof buffer, &err))
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+    EXPECT_EQ("Fertig! 1 Datei kopiert (200,0 kB), alle Dateien bearbeitet.", run.status)
         << "without a fault the copy goes through";
     EXPECT_EQ(patternContent(kSourceSize, 1), readFile(dest));
 }
@@ -190,18 +193,19 @@ TEST_F(InjectedFault, WriteErrorEndsTheFill)
         const char* name;
         Fault fault;
         bool namesTheFolder;  // a flush of the volume, not of one file
+        const char* reason;
     } cases[] = {
-        {"write error", {"write", EIO, 100000, temp}, false},
-        {"error only at close", {"close", EIO, 0, temp}, false},
-        {"flush of the volume fails", {"syncfs", EIO, 0, tmp / "dst"}, true},
-        {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}, false},
+        {"write error", {"write", EIO, 100000, temp}, false, "Ein-/Ausgabefehler"},
+        {"error only at close", {"close", EIO, 0, temp}, false, "Ein-/Ausgabefehler"},
+        {"flush of the volume fails", {"syncfs", EIO, 0, tmp / "dst"}, true, "Ein-/Ausgabefehler"},
+        {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}, false,
+         "Dateisystem ist schreibgeschützt"},
     };
     for (const Case& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
         ASSERT_FALSE(run.passes.empty()) << c.name;
         std::string path = c.namesTheFolder ? tmp / "dst" : run.passes[0].target;
-        EXPECT_EQ("Fehler beim Schreiben: " + path + " (" + germanReason(c.fault.err) + ")",
-                  run.status) << c.name;
+        EXPECT_EQ("Fehler beim Schreiben: " + path + " (" + c.reason + ")", run.status) << c.name;
         EXPECT_EQ(1u, run.passes.size()) << c.name;
         EXPECT_EQ(3, run.candidatesLeft) << c.name;
         EXPECT_TRUE(run.atRest) << c.name;
@@ -227,7 +231,7 @@ TEST_F(InjectedFault, FullMediumDrainsTheRest)
     };
     for (const NamedFault& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
-        EXPECT_EQ("Fertig!", run.status) << c.name;
+        EXPECT_EQ("Fertig! Keine Datei kopiert, Zielmedium voll.", run.status) << c.name;
         ASSERT_EQ(4u, run.passes.size()) << c.name;
         EXPECT_TRUE(isCopyingStatus(run.passes[0].status)) << c.name;
         for (size_t i = 1; i < run.passes.size(); ++i) {
@@ -250,15 +254,24 @@ TEST_F(InjectedFault, OneFileThatFailsIsPassedOverAndTheFillGoesOn)
     writeFile(tmp / "src/gross.mp3", patternContent(kSourceSize, 2));
     writeFile(tmp / "src/klein2.mp3", patternContent(3000, 3));
     makeDirs(tmp / "dst");
-    const NamedFault cases[] = {
-        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/.kalvorin-"}},
-        {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"}},
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* reason;  // as the status field's tooltip gives it
+    } cases[] = {
+        {"too large for the file system", {"write", EFBIG, 100000, tmp / "dst/.kalvorin-"},
+         "zu groß für das Zielmedium"},
+        {"read error in the middle", {"read", EIO, 100000, tmp / "src/gross.mp3"},
+         "Lesefehler (Ein-/Ausgabefehler)"},
     };
-    for (const NamedFault& c : cases) {
+    for (const Case& c : cases) {
         for (const std::string& name : listDir(tmp / "dst"))
             removeTree(tmp / ("dst/" + name));
         RunRecord run = runWithFault(tmp, c.fault);
-        EXPECT_EQ("Fertig! Übersprungen: 1", run.status) << c.name;
+        EXPECT_EQ("Fertig! 2 Dateien kopiert (6,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status)
+            << c.name;
+        EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "src/gross.mp3" + ": " + c.reason), run.tooltip)
+            << c.name;
         ASSERT_EQ(3u, run.passes.size()) << c.name;
         std::set<std::string> expected;
         for (const WindowView& pass : run.passes) {
@@ -316,16 +329,19 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
         int abortAtPass;   // -1: never
         int sourceGoneAt;  // the source folder removed at this pass; -1: never
         size_t copies;
-        bool error;
+        const char* status;  // null: an error
     } cases[] = {
-        {"every file copied", {"none", 0, 0, ""}, -1, -1, 5, false},
+        {"every file copied", {"none", 0, 0, ""}, -1, -1, 5,
+         "Fertig! 5 Dateien kopiert (1,0 MB), alle Dateien bearbeitet."},
         // The third copy's name finds the folder unable to grow; the others
-        // of the group, whole on the medium, still get theirs.
-        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4, false},
+        // of the group, whole on the medium, still get theirs, and only
+        // they are counted.
+        {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4,
+         "Fertig! 4 Dateien kopiert (800,0 kB), Zielmedium voll."},
         // The file of the pass that took the press is two chunks long: it is
         // given up after its first, and leaves nothing.
-        {"aborted", {"none", 0, 0, ""}, 1, -1, 1, false},
-        {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, true},
+        {"aborted", {"none", 0, 0, ""}, 1, -1, 1, "Fertig! 1 Datei kopiert (200,0 kB), Abbruch."},
+        {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, nullptr},
     };
     for (const Case& c : cases) {
         removeTree(tmp / "src");
@@ -346,10 +362,10 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
             Injected fault(c.fault);
             run = runThroughWindow(setup);
         }
-        if (c.error) {
+        if (!c.status) {
             EXPECT_EQ(0u, run.status.rfind("Fehler: Quelle nicht erreichbar: ", 0)) << c.name << ": " << run.status;
         } else {
-            EXPECT_EQ("Fertig!", run.status) << c.name;
+            EXPECT_EQ(c.status, run.status) << c.name;
         }
         EXPECT_EQ(c.copies, listDir(tmp / "dst").size()) << c.name;
         EXPECT_TRUE(dotNames(tmp / "dst").empty()) << c.name << ": a temporary file was left";
@@ -539,37 +555,48 @@ TEST_F(InjectedFault, AnInKernelCopyThatFailsIsFinishedByReadAndWrite)
 {
     REQUIRE_SHIM();
     TempDir tmp;
-    writeFile(tmp / "src/lied.mp3", patternContent(kSourceSize, 4));
-    makeDirs(tmp / "dst");
-    static char buffer[65536];
+    makeFillTree(tmp, 1);
     int hitsBefore = shimHits()();
-    int err = 0;
-    CopyResult result;
-    {
-        Injected fault({"copy_file_range", EIO, 100000, tmp / "dst/.kalvorin-"});
-        result = copyOneFile((tmp / "src/lied.mp3").c_str(), (tmp / "dst/lied.mp3").c_str(),
-                             (tmp / "dst").c_str(), false, buffer, sizeof buffer, &err);
-    }
+    RunRecord run = runWithFault(tmp, {"copy_file_range", EIO, 100000, tmp / "dst/.kalvorin-"});
     EXPECT_LT(hitsBefore, shimHits()()) << "the kernel's copy was never refused";
-    EXPECT_EQ(kCopyDone, result) << strerror(err);
-    EXPECT_EQ(patternContent(kSourceSize, 4), readFile(tmp / "dst/lied.mp3"));
-    EXPECT_EQ((std::vector<std::string>{"lied.mp3"}), listDir(tmp / "dst"));
+    EXPECT_EQ("Fertig! 1 Datei kopiert (200,0 kB), alle Dateien bearbeitet.", run.status);
+    EXPECT_EQ(patternContent(kSourceSize, 0), readFile(tmp / "dst/0000-0.mp3"));
+    EXPECT_EQ((std::vector<std::string>{"0000-0.mp3"}), listDir(tmp / "dst"));
 }
 
 // Copies whose names can't be put on the medium are not done: a folder
-// that can't be flushed after the last rename ends the run with an error,
-// not with "Fertig!".
+// that can't be flushed ends the run with an error, not with "Fertig!",
+// whether the group's commit finds it failing or only the last flush after
+// every rename does (the copies then stand under their names all the same).
 TEST_F(InjectedFault, AFolderThatCannotBeFlushedEndsWithAWriteError)
 {
     REQUIRE_SHIM();
     TempDir tmp;
-    makeFillTree(tmp, 3);
-    GroupBound oneGroup(64 << 20);  // the last commit is the first flush
-    RunRecord run = runWithFault(tmp, {"fsync-dir", EIO, 0, tmp / "dst"});
-    EXPECT_EQ("Fehler beim Schreiben: " + tmp / "dst" + " (" + germanReason(EIO) + ")", run.status);
-    EXPECT_EQ(3u, run.passes.size());
-    EXPECT_EQ(0, run.candidatesLeft) << "every candidate was handled before the flush";
-    EXPECT_TRUE(run.atRest);
+    GroupInterval oneGroup(60000);
+    GroupBound roomForAll(64 << 20);
+    struct Case {
+        const char* name;
+        int flushesThatPass;
+        size_t named;  // copies under their names afterwards
+    } cases[] = {
+        {"the group's flush fails", 0, 0},
+        {"only the last flush of the folder fails", 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(tmp / "src");
+        removeTree(tmp / "dst");
+        makeFillTree(tmp, 3);
+        int hitsBefore = shimHits()();
+        RunRecord run = runWithFault(tmp, {"fsync-dir", EIO, 0, tmp / "dst"}, c.flushesThatPass);
+        EXPECT_EQ(hitsBefore + 1, shimHits()()) << "the flush must fail exactly once";
+        EXPECT_EQ("Fehler beim Schreiben: " + tmp / "dst" + " (Ein-/Ausgabefehler)", run.status);
+        EXPECT_EQ(3u, run.passes.size());
+        EXPECT_EQ(0, run.candidatesLeft) << "every candidate was handled before the flush";
+        EXPECT_TRUE(run.atRest);
+        EXPECT_EQ(c.named, listDir(tmp / "dst").size());
+        EXPECT_TRUE(dotNames(tmp / "dst").empty()) << "a temporary file was left";
+    }
 }
 
 // A file that keeps growing while it is copied (each read adds as much as
@@ -586,7 +613,8 @@ TEST_F(InjectedFault, AGrowingSourceIsCopiedUpToItsSizeWhenOpened)
     RunRecord run = runWithFault(tmp, {"grow", 0, 8 << 20, tmp / "src/log.mp3"});
 
     EXPECT_LT(hitsBefore, shimHits()()) << "the source never grew";
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (200,0 kB), alle Dateien bearbeitet.", run.status)
+        << "counted as copied: what it held when opened";
     EXPECT_EQ(original, readFile(tmp / "dst/0000-log.mp3")) << "exactly the bytes there were at the open";
     EXPECT_LT(kSourceSize, readFile(tmp / "src/log.mp3").size());
 }
@@ -621,10 +649,13 @@ TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
     ASSERT_NE(-1, child);
     if (child == 0) {
         Injected stall({"stall", 0, 100000, tmp / "src/0.mp3"});
-        static char buffer[65536];
-        int err = 0;
-        copyOneFile((tmp / "src/0.mp3").c_str(), (tmp / "dst/0.mp3").c_str(), (tmp / "dst").c_str(),
-                    false, buffer, sizeof buffer, &err);
+        emptyCandidates();
+        appendCandidate((tmp / "src/0.mp3").c_str());
+        RecordingView view;
+        view.target = tmp / "dst";
+        view.sources = {tmp / "src"};
+        view.numbering = false;
+        fillHeld(view);
         _exit(1);
     }
     std::vector<std::string> left;
@@ -640,7 +671,7 @@ TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
     EXPECT_EQ(0u, leftOver.rfind(".kalvorin-", 0)) << leftOver;
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 2 Dateien kopiert (400,0 kB), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ((std::vector<std::string>{".eigenes", "0.mp3", "1.mp3"}), listDir(tmp / "dst"));
     EXPECT_EQ("meins", readFile(tmp / "dst/.eigenes"));
 }
@@ -661,22 +692,26 @@ TEST_F(InjectedFault, ATargetThatRefusesFilesOrCanNotBeMeasuredEndsTheRunNamingI
         Fault fault;
         int skip;
         const char* status;
+        const char* reason;
         size_t copies;
         int left;  // candidates still listed: 0 when nothing was scanned
     } cases[] = {
-        {"refuses new files", {"open", EACCES, 0, dst + "/.kalvorin-"}, 0, "Fehler: Zieldatei nicht anlegbar: ", 0, 0},
+        {"refuses new files", {"open", EACCES, 0, dst + "/.kalvorin-"}, 0, "Fehler: Zieldatei nicht anlegbar: ",
+         "Keine Berechtigung", 0, 0},
         {"a file system that refuses them", {"open", EPERM, 0, dst + "/.kalvorin-"}, 0,
-         "Fehler: Zieldatei nicht anlegbar: ", 0, 0},
-        {"can't be measured", {"fstatvfs", EIO, 0, dst}, 0, "Fehler: Zielmedium nicht erreichbar: ", 0, 0},
+         "Fehler: Zieldatei nicht anlegbar: ", "Operation nicht erlaubt", 0, 0},
+        {"can't be measured", {"fstatvfs", EIO, 0, dst}, 0, "Fehler: Zielmedium nicht erreichbar: ",
+         "Ein-/Ausgabefehler", 0, 0},
         // Taking the target and passes 0 and 1 measure; pass 2 can't.
-        {"the gauge fails in pass 2", {"fstatvfs", EIO, 0, dst}, 3, "Fehler: Zielmedium nicht erreichbar: ", 2, 1},
+        {"the gauge fails in pass 2", {"fstatvfs", EIO, 0, dst}, 3, "Fehler: Zielmedium nicht erreichbar: ",
+         "Ein-/Ausgabefehler", 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const std::string& name : listDir(dst))
             removeTree(dst + "/" + name);
         RunRecord run = runWithFault(tmp, c.fault, c.skip);
-        EXPECT_EQ(std::string(c.status) + dst + " (" + germanReason(c.fault.err) + ")", run.status);
+        EXPECT_EQ(std::string(c.status) + dst + " (" + c.reason + ")", run.status);
         EXPECT_EQ(c.copies, run.passes.size()) << "passes before the gauge failed";
         EXPECT_EQ(c.copies, listDir(dst).size());
         EXPECT_EQ(c.left, run.candidatesLeft);
@@ -688,7 +723,9 @@ TEST_F(InjectedFault, ATargetThatRefusesFilesOrCanNotBeMeasuredEndsTheRunNamingI
 // temporary file, renames it or flushes the group: the call fails, and the
 // path no longer leads to the held folder. The run ends "Zielmedium nicht
 // mehr da", not "Fertig!" with the copies counted as passed over, and
-// nothing lands in the bare mount point.
+// nothing lands in the bare mount point. A rename refused as if for its
+// name, just as the stick goes, is no name's fault either: no file is
+// listed as passed over.
 TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
 {
     REQUIRE_SHIM();
@@ -706,6 +743,7 @@ TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
         // The first of ours is the try when the target is taken.
         {"during a create", {"open", ENOENT, 0, temp}, 1, 250},
         {"during a rename", {"rename", ENOENT, 0, stick + "/0000-"}, 0, 0},
+        {"a rename refused as the stick goes", {"rename", EINVAL, 0, stick + "/0000-"}, 0, 0},
         {"during the flush of a group", {"syncfs", EIO, 0, stick}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -720,5 +758,6 @@ TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
         }
         EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, run.status);
         EXPECT_TRUE(listDir(stick).empty()) << "a copy landed in the bare mount point";
+        EXPECT_EQ(std::string::npos, run.tooltip.find("Übersprungen")) << run.tooltip;
     }
 }

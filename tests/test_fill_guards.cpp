@@ -37,11 +37,6 @@ protected:
         FillThroughView::SetUp();
         seedRandom15(1);
     }
-    void TearDown() override
-    {
-        alarm(0);
-        FillThroughView::TearDown();
-    }
     void scan(int32_t expected)
     {
         ASSERT_EQ(0, scanSource(source.path().c_str()));
@@ -58,8 +53,8 @@ protected:
 
 // Each source is a plain file at the scan and something else when its copy
 // comes. None may hang the fill (a blocked open or read would hold it until
-// the alarm ends the test), none may end it, and no copy grows past what the
-// open file held.
+// the watchdog ends the test, seconds later), none may end it, and no copy
+// grows past what the open file held.
 TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
 {
     struct Case {
@@ -73,6 +68,7 @@ TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
          [](const std::string& p) { EXPECT_EQ(0, symlink("/dev/zero", p.c_str())); }, true, nullptr},
         {"a link to a folder",
          [](const std::string& p) { EXPECT_EQ(0, symlink("/", p.c_str())); }, true, nullptr},
+        {"a folder", [](const std::string& p) { EXPECT_EQ(0, mkdir(p.c_str(), 0755)); }, true, nullptr},
         // A pseudo file says it is empty and reads on: it is copied as what it says.
         {"a link to a pseudo file",
          [](const std::string& p) { EXPECT_EQ(0, symlink("/proc/self/status", p.c_str())); }, false, ""},
@@ -101,9 +97,11 @@ TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
     ASSERT_LE(0, writer);
     view.numbering = false;
 
-    alarm(60);
-    FillOutcome outcome = fillHeld(view);
-    alarm(0);
+    FillOutcome outcome;
+    {
+        Watchdog watchdog(5, "the fill of seven small files hung on one of them (an open or a read blocked)");
+        outcome = fillHeld(view);
+    }
     close(writer);
     close(reader);
 
@@ -119,6 +117,62 @@ TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
         }
     }
     EXPECT_TRUE(dotNames(target.path()).empty());
+}
+
+// A source file that vanished after the scan is passed over while its own
+// source line is still there, whatever other line is gone: a gone line whose
+// name begins like that of the file's own ("Musik" beside "Musik2") does not
+// end the fill. The file's own line gone ends it, naming that line as it
+// stands in the list.
+TEST_F(FillGuard, AVanishedFileEndsTheFillOnlyWhenItsOwnSourceLineIsGone)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;  // below source; the first lines come before Musik2
+        const char* goneFolder;          // removed after the scan
+        FillEnd end;
+        int32_t passedOver;
+        const char* named;               // the line the ending names, or ""
+    } cases[] = {
+        {"another line gone whose name begins alike", {"Musik", "Musik2"}, "Musik", FillEnd::finished, 1, ""},
+        {"the same, that line written with a '/' at the end", {"Musik/", "Musik2"}, "Musik", FillEnd::finished, 1, ""},
+        {"the file's own line gone", {"Musik", "Musik2"}, "Musik2", FillEnd::sourceGone, 0, "Musik2"},
+        {"the file's own line, written with a '/' at the end, gone", {"Musik2/"}, "Musik2", FillEnd::sourceGone, 0,
+         "Musik2/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(source.path());
+        removeTree(target.path());
+        makeDirs(target.path());
+        writeFile(source / "Musik/anderes.mp3", "anderes");
+        writeFile(source / "Musik2/weg.mp3", "weg");
+        writeFile(source / "Musik2/bleibt.mp3", "bleibt");
+        emptyCandidates();
+        ASSERT_EQ(0, scanSource((source / "Musik2").c_str()));
+        view = RecordingView();
+        view.target = target.path();
+        for (const std::string& line : c.lines)
+            view.sources.push_back(source / line);
+        view.numbering = false;
+        // Gone once the fill holds the lines as scanned, before pass 0 copies.
+        view.onBreathe = [&](int breath) {
+            if (breath != 0)
+                return;
+            removeTree(source / c.goneFolder);
+            unlink((source / "Musik2/weg.mp3").c_str());
+        };
+
+        FillOutcome outcome = fillHeld(view);
+
+        EXPECT_EQ((int)c.end, (int)outcome.end) << endStatus(outcome);
+        EXPECT_EQ(c.passedOver, outcome.passedOver);
+        if (c.named[0]) {
+            EXPECT_EQ(source / c.named, outcome.path);
+        } else {
+            EXPECT_EQ((std::vector<std::string>{"bleibt.mp3"}), listDir(target.path()));
+        }
+    }
 }
 
 // Where the test runs as root, the fill runs in a child that has become
@@ -149,7 +203,7 @@ TEST_F(FillGuard, AFileNobodyMayReadIsPassedOverAndCounted)
             _exit(kChildCannotReach);
         if (access((source / "b.mp3").c_str(), R_OK) == 0)
             _exit(kChildReadsAnyway);
-        alarm(60);
+        Watchdog watchdog(5, "the fill of three small files as nobody hung");
         FillOutcome outcome = fillHeld(view);
         _exit(write(channel[1], &outcome, sizeof outcome) == (ssize_t)sizeof outcome ? kChildFilled : 1);
     }
@@ -161,11 +215,11 @@ TEST_F(FillGuard, AFileNobodyMayReadIsPassedOverAndCounted)
     ASSERT_EQ(child, waitpid(child, &status, 0));
     ASSERT_TRUE(WIFEXITED(status)) << "the fill in the child did not end by itself";
     if (WEXITSTATUS(status) == kChildCannotDrop)
-        GTEST_SKIP() << "cannot become nobody here";
+        SKIP_OR_FAIL_IN_CI("cannot become nobody here");
     if (WEXITSTATUS(status) == kChildCannotReach)
-        GTEST_SKIP() << "the test's folders lie where the unprivileged user can't reach them";
+        SKIP_OR_FAIL_IN_CI("the test's folders lie where the unprivileged user can't reach them");
     if (WEXITSTATUS(status) == kChildReadsAnyway)
-        GTEST_SKIP() << "this user reads a file of mode 000 (a capability): nothing to show";
+        SKIP_OR_FAIL_IN_CI("this user reads a file of mode 000 (a capability): nothing to show");
     ASSERT_EQ(kChildFilled, WEXITSTATUS(status));
     ASSERT_EQ((ssize_t)sizeof outcome, got);
 

@@ -6,7 +6,6 @@
 #include "copy_group.h"
 #include "copy_one_file.h"
 #include "fill_target.h"
-#include "german_reason.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "run_control.h"
@@ -287,10 +286,10 @@ TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
     struct Case {
         const char* name;
         const char* line;  // below the mount
-        int err;
+        const char* reason;
     } cases[] = {
-        {"the mount point itself, which still opens", "", ENOENT},
-        {"a folder on the medium", "/Musik", ENOENT},
+        {"the mount point itself, which still opens", "", "Datei oder Verzeichnis nicht gefunden"},
+        {"a folder on the medium", "/Musik", "Datei oder Verzeichnis nicht gefunden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +312,7 @@ TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
         };
         runFill(view);
 
-        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + germanReason(c.err) + ")",
+        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + c.reason + ")",
                   endStatus(view.lastOutcome));
         std::vector<std::string> copies = listDir(target.path());
         EXPECT_EQ(2u, copies.size()) << "the copies of passes 0 and 1 stay";

@@ -3,6 +3,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "group_interval.h"
 #include "held_fill.h"
 #include "platform.h"
 #include "recording_view.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -79,6 +79,57 @@ TEST_F(EngineFill, ADrainedPassShowsWhyAndOpensNothing)
     EXPECT_EQ(FillEnd::drainedFull, outcome.end);
 }
 
+// Once the fill drains (an abort asked for, the minimum reached), the copies
+// it finished get their names before the first drained pass shows: when
+// draining starts no finished copy is still a hidden temporary file, even
+// where its group would have waited much longer (one group holds every
+// copy here).
+TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RecordingView&)> atPassOne;
+        const char* draining;
+    } cases[] = {
+        {"Abbruch pressed", [](RecordingView&) { g_abortRequested = 1; }, "draining abort"},
+        {"the minimum reached", [](RecordingView& v) { v.minimum = "101"; }, "draining full"},
+    };
+    GroupInterval oneGroup(60000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(source.path());
+        removeTree(target.path());
+        makeDirs(target.path());
+        view = RecordingView();
+        view.target = target.path();
+        view.sources = {source.path()};
+        g_abortRequested = 0;
+        emptyCandidates();
+        ASSERT_NO_FATAL_FAILURE(makeCandidates(5));
+        bool drainSeen = false;
+        std::vector<std::string> atDrain;
+        view.onBreathe = [&](int breath) {
+            if (breath == 1)
+                c.atPassOne(view);
+            size_t n = view.calls.size();
+            if (!drainSeen && n >= 2 && view.calls[n - 2] == c.draining) {
+                drainSeen = true;
+                atDrain = listDir(target.path());
+            }
+        };
+        seedRandom15(3);
+        FillOutcome outcome = fillHeld(view);
+
+        ASSERT_TRUE(drainSeen) << "no pass drained";
+        EXPECT_EQ(2u, view.callsStartingWith("copying ").size()) << "passes 0 and 1 copy";
+        EXPECT_EQ(2u, atDrain.size()) << "the two copies, under their names, and nothing else";
+        for (const std::string& name : atDrain)
+            EXPECT_NE('.', name[0]) << name << " was still a temporary file when draining started";
+        EXPECT_NE((int)FillEnd::finished, (int)outcome.end);
+        EXPECT_EQ(2u, listDir(target.path()).size());
+    }
+}
+
 // What outcome.path of a case names.
 enum class PathNames { nothing, sourceLine, target, targetField };
 
@@ -93,6 +144,8 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
         int32_t left;         // candidates still listed afterwards
         PathNames path;
         int err;
+        // What each file passed over is shown with: its reason and errno.
+        std::string passedOverAs = "";
     } cases[] = {
         {"every candidate copied", [](EngineFill*) {}, FillEnd::finished, 0, 0, PathNames::nothing, 0},
         {"the minimum is never met", [](EngineFill* t) { t->view.minimum = "101"; },
@@ -121,7 +174,7 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
                      removeTree(t->source / (shown == t->source / "a.mp3" ? "b.mp3" : "a.mp3"));
              };
          },
-         FillEnd::finished, 1, 0, PathNames::nothing, 0},
+         FillEnd::finished, 1, 0, PathNames::nothing, 0, "cannotOpen " + std::to_string(ENOENT)},
         // Found when the target is taken, before any pass.
         {"the target folder missing",
          [](EngineFill* t) { t->view.target = t->target / "fehlt"; },
@@ -143,7 +196,7 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
              for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
                  makeDirs(t->target / name);
          },
-         FillEnd::finished, 3, 0, PathNames::nothing, 0},
+         FillEnd::finished, 3, 0, PathNames::nothing, 0, "nameRefused " + std::to_string(EISDIR)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +217,22 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
         EXPECT_EQ(c.passedOver, outcome.passedOver);
         EXPECT_EQ(c.left, g_candidateCount);
         EXPECT_EQ(c.err, outcome.err) << strerror(outcome.err);
+        // The copies it counts are those in the target, with their bytes.
+        int32_t copies = 0;
+        int64_t bytes = 0;
+        for (const std::string& name : listDir(target.path())) {
+            struct stat st;
+            if (stat((target / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                ++copies;
+                bytes += st.st_size;
+            }
+        }
+        EXPECT_EQ(copies, outcome.copied);
+        EXPECT_EQ(bytes, outcome.copiedBytes);
+        std::vector<std::string> shown = view.callsStartingWith("passed over ");
+        EXPECT_EQ((size_t)c.passedOver, shown.size()) << "each file passed over is shown";
+        for (const std::string& call : shown)
+            EXPECT_EQ(0u, call.find("passed over " + c.passedOverAs + " /")) << call;
         if (c.path == PathNames::targetField) {
             EXPECT_EQ(view.target, outcome.path);
             EXPECT_TRUE(view.callsStartingWith("pass ").empty()) << "no pass may run";
@@ -317,85 +386,81 @@ TEST_F(EngineFill, PicksFollowThePlainListForEverySeed)
     }
 }
 
-// A whole run: run mode, one breath before the scan, then the ending. A
-// press at that breath stops the scan at once: the run says it was aborted
-// ("Abbruch durch Nutzer." shown with a breath, then the ending) and copies
-// nothing; the fill never starts.
-TEST_F(EngineFill, RunPressedBeforeTheScanCopiesNothingAndSaysAborted)
+// Link bombs as whole runs: followed path by path each gives millions of
+// candidates of 21 files. Every folder is entered once per source line, so
+// the scan lists each file once and the fill copies each once; a walk that
+// goes round the links is stopped by the watchdog within seconds.
+TEST_F(EngineFill, ALinkBombListsAndCopiesEachOfItsFilesOnce)
 {
-    for (int i = 0; i < 3; ++i)
-        writeFile(source / ("lied" + std::to_string(i) + ".mp3"), "x");
-    view.abortAtBreath(0);
-    runFill(view);
-
-    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",
-                                        "breathe", "run end"}),
-              view.calls);
-    EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
-    EXPECT_EQ(0, view.lastOutcome.passedOver);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    EXPECT_EQ(0, g_candidateCount);
-}
-
-// A source folder with a link to a big folder outside (/usr here, some
-// 100,000 entries, standing in for a link to "/"): the scan breathes
-// while it lists, and a press during the scan ends the run within a second,
-// without a single pass.
-TEST_F(EngineFill, PressDuringTheScanEndsTheRunWithinASecond)
-{
-    writeFile(source / "eigen.mp3", "x");
-    ASSERT_EQ(0, symlink("/usr", (source / "Computer").c_str()));
-    std::chrono::steady_clock::time_point pressed;
-    view.onBreathe = [&pressed](int breath) {
-        if (breath == 1) { // the first breath of the scan
-            pressed = std::chrono::steady_clock::now();
-            g_abortRequested = 1;
-        }
+    struct Link {
+        std::string at, to;
     };
-    runFill(view);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    struct Case {
+        const char* name;
+        std::function<std::vector<Link>(const std::string& source, const std::string& store)> build;
+    } cases[] = {
+        // 2^21 paths: two links from each folder to the next.
+        {"two links to the next folder, twenty deep",
+         [](const std::string& source, const std::string& store) {
+             std::vector<Link> links;
+             writeFile(source + "/f0.mp3", "0");
+             for (int k = 1; k <= 20; ++k)
+                 writeFile(store + "/n" + std::to_string(k) + "/f" + std::to_string(k) + ".mp3",
+                           std::to_string(k));
+             for (int k = 0; k < 20; ++k) {
+                 std::string from = k == 0 ? source : store + "/n" + std::to_string(k);
+                 std::string next = store + "/n" + std::to_string(k + 1);
+                 links.push_back({from + "/a", next});
+                 links.push_back({from + "/b", next});
+             }
+             return links;
+         }},
+        // Forty links back to the top at every level, until the path limit.
+        {"two links back to the source from every folder of a chain",
+         [](const std::string& source, const std::string&) {
+             std::vector<Link> links;
+             std::string folder = source;
+             for (int k = 0; k <= 20; ++k) {
+                 writeFile(folder + "/f" + std::to_string(k) + ".mp3", std::to_string(k));
+                 links.push_back({folder + "/x", source});
+                 links.push_back({folder + "/y", source});
+                 folder += "/d";
+             }
+             return links;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir store;
+        removeTree(source.path());
+        removeTree(target.path());
+        makeDirs(target.path());
+        for (const Link& link : c.build(source.path(), store.path()))
+            ASSERT_EQ(0, symlink(link.to.c_str(), link.at.c_str())) << link.at;
+        view = RecordingView();
+        view.target = target.path();
+        view.sources = {source.path()};
+        view.numbering = false;
+        view.abortAfterSeconds(2.0);
+        runFill(view);
 
-    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "breathe",
-                                        "draining abort", "breathe", "run end"}),
-              view.calls);
-    EXPECT_LT(seconds, 1.0);
-    EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    EXPECT_EQ(0, g_candidateCount);
-}
-
-// The link bomb as a whole run: 20 folders, each with two links to the
-// next, and 21 files; each is copied once, at once.
-TEST_F(EngineFill, TheLinkBombCopiesEachOfItsFilesOnce)
-{
-    TempDir store;
-    writeFile(source / "f0.mp3", "0");
-    for (int k = 1; k <= 20; ++k)
-        writeFile(store / ("n" + std::to_string(k) + "/f" + std::to_string(k) + ".mp3"),
-                  std::to_string(k));
-    for (int k = 0; k < 20; ++k) {
-        std::string from = k == 0 ? source.path() : store / ("n" + std::to_string(k));
-        std::string next = store / ("n" + std::to_string(k + 1));
-        ASSERT_EQ(0, symlink(next.c_str(), (from + "/a").c_str()));
-        ASSERT_EQ(0, symlink(next.c_str(), (from + "/b").c_str()));
+        EXPECT_FALSE(view.watchdogFired) << "the run went round the links until the watchdog stopped it";
+        EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end);
+        EXPECT_EQ(0, view.lastOutcome.passedOver);
+        EXPECT_EQ((std::vector<std::string>{"range 21"}), view.callsStartingWith("range "))
+            << "the scan must list each file once";
+        EXPECT_EQ(21u, view.callsStartingWith("copying ").size());
+        std::vector<std::string> names = listDir(target.path());
+        ASSERT_EQ(21u, names.size());
+        for (int k = 0; k <= 20; ++k)
+            EXPECT_EQ(std::to_string(k), readFile(target / ("f" + std::to_string(k) + ".mp3"))) << k;
+        g_abortRequested = 0;
     }
-    view.numbering = false;
-    auto start = std::chrono::steady_clock::now();
-    runFill(view);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end);
-    EXPECT_EQ(0, view.lastOutcome.passedOver);
-    EXPECT_EQ(21u, view.callsStartingWith("copying ").size());
-    std::vector<std::string> names = listDir(target.path());
-    ASSERT_EQ(21u, names.size());
-    for (int k = 0; k <= 20; ++k)
-        EXPECT_EQ(std::to_string(k), readFile(target / ("f" + std::to_string(k) + ".mp3"))) << k;
-    EXPECT_LT(seconds, 5.0);
 }
 
 // Files the scan leaves out because their path would not fit 259 bytes are
-// counted with the passed-over ones, so the ending says "Übersprungen".
+// counted with the passed-over ones, each shown with its whole path, so the
+// ending says "übersprungen" and the window can name them.
 TEST_F(EngineFill, PathsTooLongForTheScanCountAsPassedOver)
 {
     ASSERT_LT(source.path().size(), 200u);
@@ -410,8 +475,13 @@ TEST_F(EngineFill, PathsTooLongForTheScanCountAsPassedOver)
 
     EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end);
     EXPECT_EQ(2, view.lastOutcome.passedOver) << "the two names too long for the scan";
+    EXPECT_EQ(sorted({"passed over pathTooLong 0 " + source / std::string(260 - source.path().size() - 1, 'g'),
+                      "passed over pathTooLong 0 " + source / std::string(270 - source.path().size() - 1, 'h')}),
+              sorted(view.callsStartingWith("passed over ")));
     EXPECT_EQ("range 2", view.callsStartingWith("range ").at(0));
     EXPECT_EQ(2u, listDir(target.path()).size());
+    EXPECT_EQ(2, view.lastOutcome.copied);
+    EXPECT_EQ(1 + 15, view.lastOutcome.copiedBytes) << "\"k\" and \"259 bytes: fits\"";
 }
 
 // A target inside the source: each run ("nochmal" twice) lists the

@@ -6,13 +6,11 @@
 #include "run_control.h"
 #include "small_mount.h"
 #include "test_files.h"
-#include "german_reason.h"
 #include "window_fixture.h"
 #include "window_view.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -109,7 +107,8 @@ TEST_F(PacedRun, ShowsPassesAtAPaceAndTheLastOneExactlyAtRest)
     EXPECT_LE(changes, seconds / kPassShowSeconds + 1)
         << "shown more often than every " << kPassShowSeconds << " s in " << seconds << " s";
 
-    EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+    EXPECT_STREQ("Fertig! 2.000 Dateien kopiert (101,0 kB), alle Dateien bearbeitet.",
+                 g_ui->statusOutput->value());
     EXPECT_STREQ("nochmal", g_ui->startButton->label());
     std::string last = copyOfPass(n - 1);
     ASSERT_NE("", last);
@@ -162,7 +161,8 @@ TEST_F(PacedRun, EveryChangeOfStateIsShownAtOnce)
         int firstDrained = (int)listDir(stick).size();
         EXPECT_EQ((size_t)firstDrained + 1, first) << "the check of the first drained pass";
         EXPECT_EQ((float)firstDrained, v.progress);
-        EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+        EXPECT_EQ(fertigStatus(c.pressAt != 0 ? FillEnd::aborted : FillEnd::drainedFull, stick),
+                  g_ui->statusOutput->value());
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(PacedRun, AnErrorEndsWithItsPassInTheOutputs)
 
     ASSERT_EQ(1001u, rec.seen.size()) << "the run ends at pass 999";
     std::string shownSource = g_ui->sourceOutput->value();
-    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source.path() + " (" + germanReason(ENOENT) + ")",
+    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source.path() + " (Datei oder Verzeichnis nicht gefunden)",
               g_ui->statusOutput->value());
     std::string name = shownSource.substr(shownSource.rfind('/') + 1);
     EXPECT_EQ(stick + "/0999-" + name, g_ui->targetOutput->value());
@@ -217,7 +217,7 @@ TEST_F(PacedRun, AnAbortAmongTwentyThousandFilesIsAnsweredAtOnce)
     EXPECT_EQ((float)pressAt, rec.seen[answeredAt].progress);
     EXPECT_EQ((size_t)n + 1, rec.seen.size());
     EXPECT_EQ(pressAt, listDir(stick).size()) << "passes 0 to 100 copy, the rest drains";
-    EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+    EXPECT_EQ(fertigStatus(FillEnd::aborted, stick), g_ui->statusOutput->value());
     EXPECT_EQ(0, g_candidateCount);
 }
 

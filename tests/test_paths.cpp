@@ -19,9 +19,23 @@ TEST(NormalizePath, RewritesSeparatorsAndDropsOneTrailingSlashButKeepsTheRoot)
     } cases[] = {
         {"backslashes with trailing one", "C:\\Musik\\", "C:/Musik", "C:\\Musik\\"},
         {"backslashes inside", "D:\\Musik\\Pop", "D:/Musik/Pop", "D:\\Musik\\Pop"},
-        // The source line "E:" lists the root of E; the gauge reads the field itself.
-        {"drive root", "E:/", "E:", "E:"},
-        {"drive root with backslash", "E:\\", "E:", "E:\\"},
+        // On Windows a drive root keeps its slash: "E:" alone would be E's
+        // current folder. On Linux "E:" is a folder like any other.
+        {"drive root", "E:/", "E:/", "E:"},
+        {"drive root with backslash", "E:\\", "E:/", "E:\\"},
+        {"a drive alone", "E:", "E:/", "E:"},
+        {"a drive root with two slashes", "E://", "E:/", "E:/"},
+        {"a path relative to the drive's current folder", "E:Ziel", "E:Ziel", "E:Ziel"},
+        // A path typed in long form is read in its plain form on Windows.
+        {"a long form", "\\\\?\\T:\\Ziel", "T:/Ziel", "\\\\?\\T:\\Ziel"},
+        {"a long form with a trailing backslash", "\\\\?\\T:\\Ziel\\", "T:/Ziel", "\\\\?\\T:\\Ziel\\"},
+        {"a long form in slashes", "//?/T:/Ziel/", "T:/Ziel", "//?/T:/Ziel"},
+        {"a long form of a share", "\\\\?\\UNC\\kalvorin\\stick\\Ziel", "//kalvorin/stick/Ziel",
+         "\\\\?\\UNC\\kalvorin\\stick\\Ziel"},
+        {"the long form of a drive root", "\\\\?\\T:\\", "T:/", "\\\\?\\T:\\"},
+        {"the long form of a drive alone", "//?/T:", "T:/", "//?/T:"},
+        {"a volume's own name stays", "//?/Volume{1234}/", "//?/Volume{1234}", "//?/Volume{1234}"},
+        {"a share", "\\\\kalvorin\\stick\\", "//kalvorin/stick", "\\\\kalvorin\\stick\\"},
         // The root stays the root: cut, it would name nothing.
         {"lone slash", "/", "/", "/"},
         {"lone backslash", "\\", "/", "\\"},
@@ -77,7 +91,7 @@ TEST(PathBuffer, JoinPutsOneSlashBetweenFolderAndName)
     } cases[] = {
         {"/media/stick", "/media/stick/a.mp3"},
         {"/", "/a.mp3"},          // the root, kept as "/" by normalizePath
-        {"E:", "E:/a.mp3"},       // a drive root as normalizePath leaves it
+        {"E:/", "E:/a.mp3"},      // a drive root as normalizePath leaves it on Windows
         {"", "/a.mp3"},
         {"stick", "stick/a.mp3"},
     };

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <chrono>
@@ -81,6 +82,27 @@ void queueClickOn(const Fl_Widget* button)
 void queueClickOnStart()
 {
     queueClickOn(g_ui->startButton);
+}
+
+// A press of key on the shown window through the X server, as a real key's
+// two events; they wait in the event queue for the next service call. The
+// key goes to the widget that has the focus.
+void queueKey(KeySym key)
+{
+    Window xid = fl_xid(g_ui->window);
+    ASSERT_NE(0u, xid) << "the window must be shown";
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.display = fl_display;
+        event.xkey.window = xid;
+        event.xkey.root = RootWindow(fl_display, fl_screen);
+        event.xkey.time = CurrentTime;
+        event.xkey.keycode = XKeysymToKeycode(fl_display, key);
+        event.xkey.same_screen = True;
+        XSendEvent(fl_display, xid, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XSync(fl_display, False);
 }
 
 // What the window manager sends when the window's close box is clicked.
@@ -181,7 +203,7 @@ TEST_F(RunTest, StartButtonRunsAWholeRunInRunMode)
         }
     }
     expectCopiesOf(target, 1, 5);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 5 Dateien kopiert (1,5 kB), alle Dateien bearbeitet.");
     EXPECT_EQ(5.0f, g_ui->progressBar->maximum());
     EXPECT_EQ(0, g_candidateCount);
     EXPECT_EQ(0, g_abortRequested);
@@ -205,7 +227,7 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
         EXPECT_EQ("Abbruch", rec.seen[c].label) << "an abort does not end the run at once";
     }
     expectCopiesOf(target, 1, 3);
-    expectAtRest("Fertig!");
+    expectAtRest(fertigStatus(FillEnd::aborted, target.path()).c_str());
     EXPECT_EQ(1, g_abortRequested) << "the flag stays set after an aborted run";
     EXPECT_EQ(0, g_candidateCount);
 
@@ -218,62 +240,121 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     ASSERT_EQ(7u, rec.seen.size());
     EXPECT_EQ(0, rec.seen[0].abortFlag);
     expectCopiesOf(second, 1, 6);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 6 Dateien kopiert (2,1 kB), alle Dateien bearbeitet.");
     EXPECT_EQ(0, g_abortRequested);
 }
 
-// A press at the service call before the scan stops the scan at once: the
-// run ends as an aborted one, with nothing listed and nothing copied.
-TEST_F(RunTest, PressBeforeTheScanStopsItAndCopiesNothing)
+// "Abbruch" or Escape at the service call before the scan, or at a breath
+// of the scan (a source with a link to a big folder outside, here /usr with
+// some 100,000 entries, standing in for a link to "/"), stops the scan at
+// once: the next service call shows the abort, the run ends as an aborted
+// one with nothing listed and nothing copied, and Escape then closes the
+// window. A scan stops breathing once an abort is asked for, so a scan that
+// went on would show nothing of it: what shows is the time it takes, held
+// against that of the whole scan on this machine.
+TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
 {
-    makeSources(4);
-    rec.action = [](size_t call) {
-        if (call == 0)
-            pressStart();
+    struct Case {
+        const char* name;
+        bool duringTheScan;  // else at the call before it
+        bool escape;         // else the start button
+    } cases[] = {
+        {"Abbruch before the scan", false, false},
+        {"Escape before the scan", false, true},
+        {"Abbruch during the scan", true, false},
+        {"Escape during the scan", true, true},
     };
-    pressStart();
-
-    ASSERT_EQ(2u, rec.seen.size()) << "the call before the scan and the one of the abort";
-    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[1].status);
-    EXPECT_EQ("Liste wird geleert!", rec.seen[1].target);
-    EXPECT_EQ("Abbruch", rec.seen[1].label) << "the abort is shown before the ending";
-    EXPECT_EQ(0, rec.seen[1].count) << "what the scan listed is gone without a pass";
-    EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig!");
-    EXPECT_EQ(0, g_candidateCount);
-}
-
-// A source with a link to a big folder outside (here /usr, some 100,000
-// entries): the scan takes long enough to breathe, with the status kept,
-// and a press of "Abbruch" during it ends the run within a second.
-TEST_F(RunTest, PressDuringTheScanEndsTheRunWithinASecond)
-{
     writeFile(source / "eigen.mp3", "x");
+    writeFile(source / "Pop/lied.mp3", "y");
     ASSERT_EQ(0, symlink("/usr", (source / "Computer").c_str()));
     g_ui->sourceBrowser->add(source.path().c_str());
-    std::chrono::steady_clock::time_point pressed;
-    size_t pressedAt = 0;
-    rec.action = [&](size_t call) {
-        if (call == 0 || pressedAt != 0)
-            return;
-        pressedAt = call;
-        pressed = std::chrono::steady_clock::now();
-        pressStart();
+    auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    pressStart();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    auto scanStart = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, scanSource(source.path().c_str()));
+    const double wholeScan = since(scanStart);
+    emptyCandidates();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.seen.clear();
+        g_ui->window->show();
+        size_t pressedAt = 0;
+        bool pressed = false;
+        std::chrono::steady_clock::time_point pressTime;
+        rec.action = [&](size_t call) {
+            if (pressed || (c.duringTheScan && call == 0))
+                return;
+            pressed = true;
+            pressedAt = call;
+            pressTime = std::chrono::steady_clock::now();
+            if (c.escape)
+                g_ui->window->do_callback();
+            else
+                pressStart();
+        };
+        pressStart();
+        const double pressToRest = since(pressTime);
 
-    ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
-    EXPECT_LT(seconds, 1.0) << "from the press to the window at rest";
-    for (size_t c = 0; c <= pressedAt; ++c) {
-        EXPECT_EQ("Liste wird vorbereitet.", rec.seen[c].status) << "call " << c;
-        EXPECT_EQ("Abbruch", rec.seen[c].label) << "call " << c;
+        ASSERT_TRUE(pressed);
+        if (c.duringTheScan) {
+            ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
+            EXPECT_LT(pressToRest, wholeScan / 2)
+                << "from the press to rest took " << pressToRest << " s, the whole scan " << wholeScan
+                << " s: the scan went on after the press";
+        }
+        // Each breath of the scan shows the files it has found so far.
+        EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
+        for (size_t call = 0; call <= pressedAt; ++call) {
+            if (call > 0) {
+                char counted[128];
+                formatScanStatus(rec.seen[call].count, counted, sizeof counted);
+                EXPECT_EQ(counted, rec.seen[call].status) << "call " << call << ": the count found so far";
+            }
+            EXPECT_EQ("Abbruch", rec.seen[call].label) << "call " << call;
+        }
+        if (c.duringTheScan) {
+            EXPECT_GT(rec.seen[pressedAt].count, 0) << "/usr holds files";
+        }
+        ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
+        const WindowView& last = rec.seen.back();
+        EXPECT_EQ("Abbruch durch Nutzer.", last.status);
+        EXPECT_EQ("Liste wird geleert!", last.target);
+        EXPECT_EQ("Abbruch", last.label) << "the abort is shown before the ending";
+        EXPECT_EQ(0, last.count) << "what the scan listed is gone without a pass";
+        EXPECT_TRUE(listDir(target.path()).empty());
+        expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
+        EXPECT_EQ(0, g_candidateCount);
+        EXPECT_EQ(!c.escape, g_ui->window->shown() != 0) << "Escape closes the window once the run is over";
     }
-    ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
-    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen.back().status);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig!");
-    EXPECT_EQ(0, g_candidateCount);
+}
+
+// A click on the start button gives it the keyboard focus, and it has the
+// focus again once the run is over and the button takes presses again (it
+// rests inactive for a moment at the end): Space then starts the next run
+// without reaching for the mouse.
+TEST_F(RunTest, TheStartButtonHasTheFocusAtRest)
+{
+    makeSources(2);
+    auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i)
+            Fl::wait(0.02);
+    };
+    queueClickOnStart();
+    waitUntil([this] { return runsStarted(rec.seen) > 0; });
+    ASSERT_EQ(1u, runsStarted(rec.seen)) << "the click started no run";
+    waitUntil([] { return g_ui->startButton->active() != 0; });
+    ASSERT_TRUE(g_ui->startButton->active()) << "the button never took presses again";
+    expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
+    ASSERT_EQ(static_cast<Fl_Widget*>(g_ui->startButton), Fl::focus())
+        << "the start button must have the focus at rest";
+
+    TempDir second;
+    g_ui->targetInput->value(second.path().c_str());
+    queueKey(XK_space);
+    waitUntil([this] { return runsStarted(rec.seen) > 1; });
+    EXPECT_EQ(2u, runsStarted(rec.seen)) << "Space at rest must start the next run";
+    EXPECT_EQ(2u, listDir(second.path()).size());
 }
 
 TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
@@ -299,7 +380,7 @@ TEST_F(RunTest, LabelAbbruchMeansRunningWhereverItIsStored)
         if (c.runs) {
             EXPECT_EQ(3u, rec.seen.size());
             EXPECT_EQ(2u, listDir(target.path()).size());
-            expectAtRest("Fertig!");
+            expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
         } else {
             EXPECT_TRUE(rec.seen.empty()) << "no run may start inside a run";
             EXPECT_EQ(1, g_abortRequested);
@@ -316,7 +397,7 @@ TEST_F(RunTest, EmptySourceListEndsAtOnce)
     pressStart();
     ASSERT_EQ(1u, rec.seen.size()) << "only the call before the scan";
     EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! Keine Datei kopiert, alle Dateien bearbeitet.");
     EXPECT_EQ(0.0f, g_ui->progressBar->maximum());
 }
 
@@ -334,17 +415,20 @@ TEST_F(RunTest, TargetThatCannotBeUsedEndsTheRunWithItsError)
     }
 }
 
-TEST_F(RunTest, FinalStatusCountsPassedOverFiles)
+// The ending counts the copies and their bytes and the files passed over;
+// the status field's tooltip names each of those with its reason.
+TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
 {
-    makeSources(3); // a.mp3, Pop/b.mp3, c.mp3
+    makeSources(3); // a.mp3 (100 bytes), Pop/b.mp3 (200), c.mp3 (300)
     g_ui->numberCheck->value(0);
     struct Case {
         std::vector<std::string> inTheWay;
         const char* status;
     } cases[] = {
-        {{}, "Fertig!"},
-        {{"b.mp3"}, "Fertig! Übersprungen: 1"},
-        {{"a.mp3", "c.mp3"}, "Fertig! Übersprungen: 2"},
+        {{}, "Fertig! 3 Dateien kopiert (600 Byte), alle Dateien bearbeitet."},
+        {{"b.mp3"}, "Fertig! 2 Dateien kopiert (400 Byte), alle Dateien bearbeitet, 1 übersprungen."},
+        {{"a.mp3", "c.mp3"},
+         "Fertig! 1 Datei kopiert (200 Byte), alle Dateien bearbeitet, 2 übersprungen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -355,7 +439,43 @@ TEST_F(RunTest, FinalStatusCountsPassedOverFiles)
         pressStart();
         expectAtRest(c.status);
         EXPECT_EQ(3u, listDir(target.path()).size()) << "copies and the directories in the way";
+        std::string tip = g_ui->statusOutput->tooltip() ? g_ui->statusOutput->tooltip() : "";
+        if (c.inTheWay.empty()) {
+            EXPECT_EQ("", tip) << "nothing passed over, a status that fits: no tooltip";
+            continue;
+        }
+        // One line a file, in the order they were passed over (the random one).
+        std::vector<std::string> names = c.inTheWay;
+        bool listed = false;
+        do {
+            std::string expected = "Übersprungen:";
+            for (const std::string& name : names)
+                expected += "\n" + target / name + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)";
+            listed = listed || inTooltipLines(expected) == tip;
+        } while (std::next_permutation(names.begin(), names.end()));
+        EXPECT_TRUE(listed) << tip;
     }
+}
+
+// A status longer than its field shows whole as the field's tooltip; a
+// later run whose ending fits, with nothing passed over, has none.
+TEST_F(RunTest, AStatusTooLongForItsFieldIsItsTooltip)
+{
+    makeSources(2);
+    std::string missing = target / std::string(200, 'x');
+    g_ui->targetInput->value(missing.c_str());
+    pressStart();
+    std::string status = g_ui->statusOutput->value();
+    ASSERT_EQ(0u, status.rfind("Fehler", 0)) << status;
+    fl_font(g_ui->statusOutput->textfont(), g_ui->statusOutput->textsize());
+    ASSERT_GT(fl_width(status.c_str()), g_ui->statusOutput->w()) << "the fixture's status must not fit";
+    ASSERT_NE(nullptr, g_ui->statusOutput->tooltip());
+    EXPECT_EQ(inTooltipLines(status), g_ui->statusOutput->tooltip());
+
+    g_ui->targetInput->value(target.path().c_str());
+    pressStart();
+    expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
+    EXPECT_EQ(nullptr, g_ui->statusOutput->tooltip());
 }
 
 // The second every run of a test starts in.
@@ -426,7 +546,7 @@ TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)
     EXPECT_TRUE(rec.seen[0].listEmpty);
     EXPECT_EQ(2.0f, g_ui->progressBar->maximum()) << "only this run's own candidates count";
     expectCopiesOf(second, 1, 2);
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 2 Dateien kopiert (3 Byte), alle Dateien bearbeitet.");
 }
 
 // The directory chooser of "...", counting how often it was opened.
@@ -480,7 +600,7 @@ TEST_F(RunTest, TheTargetFieldRestsDuringARunAndTheGaugeMeasuresTheFillsFolder)
         EXPECT_TRUE(isCopyingStatus(rec.seen[c].status)) << "call " << c << ": " << rec.seen[c].status;
     EXPECT_EQ(4u, listDir(target / "stick").size()) << "copies go where the fill began";
     EXPECT_EQ(std::vector<std::string>{"alles.bin"}, listDir(elsewhere / "voll"));
-    expectAtRest("Fertig!");
+    expectAtRest(fertigStatus(FillEnd::finished, target / "stick").c_str());
     EXPECT_TRUE(g_ui->targetInput->active() && g_ui->chooseTargetButton->active())
         << "at rest the target can be chosen again";
     queueClickOn(g_ui->chooseTargetButton);
@@ -517,7 +637,7 @@ TEST_F(RunTest, AFolderWithABackslashInItsNameWorksAsSourceAndTarget)
     g_ui->numberCheck->value(0);
     pressStart();
 
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 2 Dateien kopiert (14 Byte), alle Dateien bearbeitet.");
     EXPECT_EQ((std::vector<std::string>{"Highway.mp3", "Thunder.mp3"}), listDir(target / "Ziel\\Stick"));
     EXPECT_EQ("thunder", readFile(target / "Ziel\\Stick/Thunder.mp3"));
     EXPECT_TRUE(listDir(target / "Ziel/Stick").empty());
@@ -545,7 +665,7 @@ TEST_F(RunTest, CloseBoxDuringARunAbortsItAndTheWindowGoesAfterwards)
     }
     expectCopiesOf(target, 1, 2);
     EXPECT_TRUE(dotNames(target.path()).empty()) << "no half copy may stay";
-    EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+    EXPECT_EQ(fertigStatus(FillEnd::aborted, target.path()), g_ui->statusOutput->value());
     EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
     EXPECT_EQ(nullptr, Fl::first_window()) << "no window left: Fl::run() returns, the program ends";
 }
@@ -579,27 +699,9 @@ TEST_F(RunTest, AnEndSignalDuringARunAbortsItAsClosingTheWindowDoes)
             EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[c].status) << "call " << c;
         expectCopiesOf(target, 1, 2);
         EXPECT_TRUE(dotNames(target.path()).empty()) << "no temporary file may stay";
-        EXPECT_STREQ("Fertig!", g_ui->statusOutput->value());
+        EXPECT_EQ(fertigStatus(FillEnd::aborted, target.path()), g_ui->statusOutput->value());
         EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
     }
-}
-
-// Escape reaches the same callback as the close box (FLTK calls the
-// window's callback for both): during the scan it stops the scan too.
-TEST_F(RunTest, EscapeBeforeTheScanEndsTheRunAndTheWindowGoes)
-{
-    makeSources(3);
-    rec.action = [](size_t call) {
-        if (call == 0)
-            g_ui->window->do_callback();
-    };
-    pressStart();
-
-    ASSERT_EQ(2u, rec.seen.size());
-    EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[1].status);
-    EXPECT_TRUE(listDir(target.path()).empty());
-    expectAtRest("Fertig!");
-    EXPECT_FALSE(g_ui->window->shown());
 }
 
 // Pressing "Abbruch" twice: the second press comes while the run is ending
@@ -631,7 +733,7 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
 
     EXPECT_EQ(1u, runsStarted(rec.seen)) << "the queued press started another run";
     expectCopiesOf(target, 1, 2);
-    expectAtRest("Fertig!");
+    expectAtRest(fertigStatus(FillEnd::aborted, target.path()).c_str());
     handleEventsFor(kStartRestSeconds + 0.2);
     EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
 
@@ -643,7 +745,7 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
     Fl::wait(0.02);
     EXPECT_EQ(2u, runsStarted(rec.seen)) << "a click at rest must start a run";
     EXPECT_EQ(4u, listDir(second.path()).size());
-    expectAtRest("Fertig!");
+    expectAtRest("Fertig! 4 Dateien kopiert (1,0 kB), alle Dateien bearbeitet.");
 }
 
 // A press that crosses the end of a run: the button goes down while the run
@@ -707,8 +809,12 @@ TEST_F(RunTest, APressThatCrossesTheEndOfARunStartsNothing)
             queueButtonEvent(g_ui->startButton, step.type);
         }
         handleEventsFor(rest + 0.3);
+        // A run started by the last click rests after its own end, which a
+        // loaded machine may reach late: wait for that rest, within bounds.
+        for (int i = 0; i < 100 && !g_ui->startButton->active(); ++i)
+            handleEventsFor(0.05);
         EXPECT_EQ(c.runs, runsStarted(rec.seen));
-        expectAtRest("Fertig!");
+        expectAtRest("Fertig! 4 Dateien kopiert (1,0 kB), alle Dateien bearbeitet.");
         EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
     }
 }

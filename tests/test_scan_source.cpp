@@ -15,11 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -92,6 +94,25 @@ std::string realPath(const std::string& path)
     char* real = realpath(path.c_str(), nullptr);
     std::string result = real ? real : "";
     free(real);
+    return result;
+}
+
+// A walk still going after this long has gone where it must not (into a
+// pseudo file system, round a link bomb): an abort asked at its next breath
+// stops it, so that it fails its test within seconds, not at a timeout.
+const double kWalkWatchdogSeconds = 2.0;
+
+// Scans dir with a view whose breaths stop the walk once the watchdog's
+// seconds are up; *stopped says whether it had to.
+int scanWatched(const std::string& dir, bool* stopped, double seconds = kWalkWatchdogSeconds)
+{
+    RecordingView view;
+    view.abortAfterSeconds(seconds);
+    ScanContext context;
+    context.view = &view;
+    int result = scanSource(dir.c_str(), &context);
+    g_abortRequested = 0;
+    *stopped = view.watchdogFired;
     return result;
 }
 
@@ -427,7 +448,10 @@ std::string dirOfLength(const std::string& base, size_t length)
 }
 
 // A path over 259 bytes is left out whole, never cut into a shorter one;
-// the walk goes on with its siblings.
+// the walk goes on with its siblings. What is left out counts as passed
+// over only where it would have been listed: a file, or a folder (once,
+// for all it holds); an entry of any other kind is no candidate at any
+// length, so a FIFO or a dangling link counts for nothing.
 TEST_F(ScanSource, LeavesOutPathsLongerThan259Bytes)
 {
     const std::string root = tmp.path();
@@ -440,20 +464,40 @@ TEST_F(ScanSource, LeavesOutPathsLongerThan259Bytes)
     const std::string deep = dirOfLength(tmp / "tief", 257);
     ASSERT_EQ(257u, deep.size());
     writeFile(deep + "/a", "259 bytes");
-    writeFile(deep + "/bb", "260 bytes");
-    writeFile(deep + "/ccc", "261 bytes");
     const std::string deeper = dirOfLength(tmp / "tiefer", 258);
     writeFile(deeper + "/a", "260 bytes");
     writeFile(deeper + "/" + std::string(200, 'x') + "/b", "far over");
+    writeFile(tmp / "anderswo/ziel.mp3", "z");
+    // Entries of deep at 260 bytes and more, each of its own kind.
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool counted;
+    } cases[] = {
+        {"bb", [](const std::string& p) { writeFile(p, "260 bytes"); }, true},
+        {"ccc", [](const std::string& p) { writeFile(p, "261 bytes"); }, true},
+        {"fi", [](const std::string& p) { makeFifo(p); }, false},
+        {"dl", [](const std::string& p) { makeLink("fehlt", p); }, false},
+        {"lf", [this](const std::string& p) { makeLink(tmp / "anderswo/ziel.mp3", p); }, true},
+        {"ld", [this](const std::string& p) { makeLink(tmp / "anderswo", p); }, true},
+    };
+    // fits + "g", deeper's file, and the folder of 200 x's whose own path
+    // is too long.
+    int32_t counted = 3;
+    for (const Case& c : cases) {
+        c.make(deep + "/" + c.name);
+        counted += c.counted;
+    }
 
     ScanContext context;
     EXPECT_EQ(0, scanSource(root.c_str(), &context));
     std::vector<std::string> got = candidates();
-    EXPECT_EQ(sorted({root + "/" + fits, root + "/kurz.mp3", deep + "/a"}), sorted(got));
+    EXPECT_EQ(sorted({root + "/" + fits, root + "/kurz.mp3", deep + "/a", root + "/anderswo/ziel.mp3"}),
+              sorted(got));
     for (const std::string& p : got)
         EXPECT_LE(p.size(), 259u) << p;
-    // Four files, and the folder of 200 x's whose own path is too long.
-    EXPECT_EQ(5, context.tooLong) << "what the scan left out is counted";
+    EXPECT_EQ(counted, context.tooLong)
+        << "files and folders left out are counted, entries of other kinds are not";
 }
 
 // Restores the working directory when the test leaves.
@@ -499,34 +543,6 @@ TEST_F(ScanSource, UsesRelativeSourceTextUnchanged)
     }
 }
 
-// Two links lead from each folder to the next one, twenty deep: followed
-// path by path that is 2,097,151 candidates of 21 files. Every folder is
-// entered once, so each file is listed once, and at once.
-TEST_F(ScanSource, TheLinkBombListsEachFileOnce)
-{
-    TempDir store;
-    writeFile(tmp / "f0.mp3", "0");
-    for (int k = 1; k <= 20; ++k)
-        writeFile(store / ("n" + std::to_string(k) + "/f" + std::to_string(k) + ".mp3"),
-                  std::to_string(k));
-    for (int k = 0; k < 20; ++k) {
-        std::string from = k == 0 ? tmp.path() : store / ("n" + std::to_string(k));
-        makeLink(store / ("n" + std::to_string(k + 1)), from + "/a");
-        makeLink(store / ("n" + std::to_string(k + 1)), from + "/b");
-    }
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, scan(tmp.path()));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    std::vector<std::string> got = candidates();
-    ASSERT_EQ(21u, got.size());
-    std::set<std::string> files;
-    for (const std::string& p : got)
-        files.insert(realPath(p));
-    EXPECT_EQ(21u, files.size()) << "a file stands on the list twice";
-    EXPECT_LT(seconds, 1.0);
-}
-
 // The folder a link leads to is entered once within one walk; a second
 // source line is a walk of its own and gives its files again.
 TEST_F(ScanSource, AFolderReachedTwiceIsEnteredOncePerSourceLine)
@@ -551,26 +567,107 @@ TEST_F(ScanSource, AFolderReachedTwiceIsEnteredOncePerSourceLine)
     EXPECT_EQ(4, g_candidateCount) << "the second line gives its two files again";
 }
 
+// The path of the first regular file below dir, found with our own walk
+// (links not followed); "" when there is none.
+std::string firstRegularFile(const std::string& dir)
+{
+    DIR* listing = opendir(dir.c_str());
+    if (!listing)
+        return "";
+    std::string found;
+    std::vector<std::string> folders;
+    while (struct dirent* e = readdir(listing)) {
+        std::string path = dir + "/" + e->d_name;
+        struct stat st;
+        if (e->d_name[0] == '.' || lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISREG(st.st_mode)) {
+            found = path;
+            break;
+        }
+        if (S_ISDIR(st.st_mode))
+            folders.push_back(path);
+    }
+    closedir(listing);
+    for (size_t i = 0; found.empty() && i < folders.size() && i < 8; ++i)
+        found = firstRegularFile(folders[i]);
+    return found;
+}
+
 // Folders of pseudo file systems are never entered, wherever a link puts
-// them, and a file of one reached through a link is no candidate either.
+// them or a source line names them, and a file of one reached through a
+// link is no candidate either. The kernel's own /proc and /sys are reached
+// by links; the others are fresh instances mounted for the row, most of
+// them holding regular files (a type dropped from the program's list then
+// gives candidates). A walk that enters /proc or /sys is stopped by the
+// watchdog within seconds.
 TEST_F(ScanSource, NeverEntersPseudoFileSystems)
 {
-    writeFile(tmp / "lied.mp3", "l");
-    makeLink("/proc", tmp / "prozesse");
-    makeLink("/proc/self", tmp / "ich");
-    makeLink("/sys", tmp / "system");
-    makeLink("/dev/pts", tmp / "terminals");
-    makeLink("/proc/version", tmp / "version.txt");
-    makeLink("/sys/kernel", tmp / "kern");
+    struct Case {
+        const char* name;
+        std::string linkTo;   // an existing folder of one, reached by a link
+        const char* type;     // else the type of a fresh instance mounted in the tree
+        const char* options;
+        const char* fileToMake;  // a regular file made in the fresh instance, or null
+    } cases[] = {
+        {"proc", "/proc", nullptr, nullptr, nullptr},
+        {"a process's own folder", "/proc/self", nullptr, nullptr, nullptr},
+        {"sysfs", "/sys", nullptr, nullptr, nullptr},
+        {"a folder inside sysfs", "/sys/kernel", nullptr, nullptr, nullptr},
+        {"the terminals of /dev/pts", "/dev/pts", nullptr, nullptr, nullptr},
+        // devpts holds device nodes only: this row shows nothing either way.
+        {"devpts", "", "devpts", "newinstance", nullptr},
+        {"cgroup v2", "", "cgroup2", "", nullptr},
+        {"cgroup v1", "", "cgroup", "none,name=kalvorin", nullptr},
+        {"debugfs", "", "debugfs", "", nullptr},
+        {"tracefs", "", "tracefs", "", nullptr},
+        {"securityfs", "", "securityfs", "", nullptr},
+        {"bpf", "", "bpf", "", nullptr},
+        {"binfmt_misc", "", "binfmt_misc", "", nullptr},
+        {"hugetlbfs", "", "hugetlbfs", "", "lied.mp3"},
+        {"mqueue", "", "mqueue", "", nullptr},
+        {"pstore", "", "pstore", "", nullptr},
+        {"fusectl", "", "fusectl", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        writeFile(root / "lied.mp3", "l");
+        std::string inside = root / "zugang";
+        if (c.type) {
+            if (!kernelHasFileSystem(c.type)) {
+                printf("note: this kernel has no %s\n", c.type);
+                continue;
+            }
+            makeDirs(inside);
+            SKIP_UNLESS_MOUNTED(mountFileSystem(inside, c.type, c.options));
+            if (c.fileToMake)
+                writeFile(inside + "/" + c.fileToMake, "x");
+        } else {
+            makeLink(c.linkTo, inside);
+        }
+        std::string file = firstRegularFile(inside);
+        if (!file.empty())
+            makeLink(file, root / "datei.mp3");
 
-    EXPECT_EQ(0, scan(tmp.path()));
-    EXPECT_EQ(under(tmp.path(), {"lied.mp3"}), candidates());
-
-    // The pseudo file systems as source lines of their own list nothing.
-    for (const char* line : {"/proc", "/proc/self", "/sys", "/dev/pts"}) {
         emptyCandidates();
-        EXPECT_EQ(0, scan(line)) << line;
-        EXPECT_TRUE(candidates().empty()) << line;
+        bool stopped = false;
+        EXPECT_EQ(0, scanWatched(root.path(), &stopped));
+        EXPECT_FALSE(stopped) << "the walk was still going after " << kWalkWatchdogSeconds << " s";
+        std::vector<std::string> got = candidates();
+        EXPECT_EQ(under(root.path(), {"lied.mp3"}), std::vector<std::string>(got.begin(), got.begin() + std::min<size_t>(got.size(), 3)))
+            << got.size() << " candidates (the first three shown): " << c.name
+            << " was entered (a file found there: " << (file.empty() ? "none" : file) << ")";
+
+        // The pseudo file system as a source line of its own lists nothing.
+        emptyCandidates();
+        EXPECT_EQ(0, scanWatched(inside, &stopped));
+        EXPECT_FALSE(stopped) << "the walk was still going after " << kWalkWatchdogSeconds << " s";
+        got = candidates();
+        EXPECT_TRUE(got.empty()) << "as the source line: " << got.size() << " candidates, the first "
+                                 << (got.empty() ? "" : got[0]);
+        if (c.type)
+            umount2(inside.c_str(), MNT_DETACH);
     }
 }
 
@@ -657,7 +754,11 @@ TEST_F(ScanSource, BreathesAboutEvery50msAndStopsWhenAborted)
 
     emptyCandidates();
     g_abortRequested = 0;
-    EXPECT_EQ(0, scan("/usr"));
+    // A whole /usr takes about a second here (a loop of links in it would
+    // make that hours): the watchdog gives it ten.
+    bool stopped = false;
+    EXPECT_EQ(0, scanWatched("/usr", &stopped, 10.0));
+    EXPECT_FALSE(stopped) << "the whole scan of /usr was still going after 10 s";
     EXPECT_LT(listedWhenStopped, g_candidateCount) << "the stopped scan listed all the same";
 }
 

@@ -1,10 +1,13 @@
 // test_target_in_source.cpp: a target that lies inside a source tree, where
 // every existing file may be an original of the user's.
-#include "window_fixture.h"
+#include "fill_model.h"
+#include "group_interval.h"
 #include "platform.h"
 #include "small_mount.h"
 #include "target_in_source.h"
 #include "test_files.h"
+#include "window_fixture.h"
+#include "window_view.h"
 
 #include <gtest/gtest.h>
 
@@ -105,39 +108,95 @@ TEST(IsInsideTree, AcrossAMountPoint)
 
 // With numbering off, a copy into a folder of the tree would take the name
 // of an original there: that candidate is passed over, the original kept.
+// A copy of the fill not yet under its name (its group waits for one flush)
+// takes its name as well: a second lied.mp3 of the same group is passed
+// over, not put in place of the first. Every other file is copied.
 TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
 {
     TempDir tmp;
     const std::string tree = tmp / "Musik";
-    writeFile(tree + "/lied.mp3", "original oben");
-    writeFile(tree + "/Pop/lied.mp3", "original Pop");
-    writeFile(tree + "/Pop/neu.mp3", "neu");
-    writeFile(tree + "/Alt/lied.mp3", "original Alt");
+    const std::vector<std::pair<std::string, std::string>> originals = {
+        {"lied.mp3", "original oben"},    {"Pop/lied.mp3", "original Pop"},
+        {"Pop/neu.mp3", "neu"},           {"Alt/lied.mp3", "original Alt"},
+        {"Alt/alt.mp3", "alt"},
+    };
+    for (const auto& file : originals)
+        writeFile(tree + "/" + file.first, file.second);
+    makeDirs(tree + "/Leer");
     ASSERT_EQ(0, symlink((tree + "/Pop").c_str(), (tmp / "zumPop").c_str()));
+    // One group for the whole fill: no copy gets its name before the end.
+    GroupInterval oneGroup(60000);
 
     struct Case {
         const char* name;
         std::string target;
-        const char* status;
-        std::string newCopy;
+        std::string status;                 // "@": the bytes of the copies made
+        std::vector<std::string> copies;    // new names in the target
+        std::vector<std::string> clashing;  // sources of lied.mp3: all but a copied one passed over
     } cases[] = {
         // The scan leaves out the target and all below it: here the whole tree.
-        {"the tree itself", tree, "Fertig!", ""},
+        {"the tree itself", tree, "Fertig! Keine Datei kopiert, alle Dateien bearbeitet.", {}, {}},
         // Pop is left out; Alt/ and the top lied.mp3 would replace Pop/lied.mp3.
-        {"a folder of the tree", tree + "/Pop", "Fertig! Übersprungen: 2", ""},
-        {"that folder through a link", tmp / "zumPop", "Fertig! Übersprungen: 2", ""},
+        {"a folder of the tree", tree + "/Pop",
+         "Fertig! 1 Datei kopiert (3 Byte), alle Dateien bearbeitet, 2 übersprungen.", {"alt.mp3"},
+         {"lied.mp3", "Alt/lied.mp3"}},
+        {"that folder through a link", tmp / "zumPop",
+         "Fertig! 1 Datei kopiert (3 Byte), alle Dateien bearbeitet, 2 übersprungen.", {"alt.mp3"},
+         {"lied.mp3", "Alt/lied.mp3"}},
+        // Three lied.mp3 into an empty folder: the first one picked is copied
+        // (the top one is a byte longer than the others).
+        {"an empty folder of the tree", tree + "/Leer",
+         "Fertig! 3 Dateien kopiert (@ Byte), alle Dateien bearbeitet, 2 übersprungen.",
+         {"alt.mp3", "lied.mp3", "neu.mp3"}, {"lied.mp3", "Pop/lied.mp3", "Alt/lied.mp3"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> before = listDir(c.target);
         RunRecord run = runThroughWindow({{tree}, c.target, false, "0"});
-        EXPECT_EQ(c.status, run.status) << c.name;
-        EXPECT_EQ("original oben", readFile(tree + "/lied.mp3")) << c.name;
-        EXPECT_EQ("original Pop", readFile(tree + "/Pop/lied.mp3")) << c.name;
-        EXPECT_EQ("original Alt", readFile(tree + "/Alt/lied.mp3")) << c.name;
-        if (!c.newCopy.empty()) {
-            EXPECT_EQ("neu", readFile(c.newCopy)) << c.name;
-            unlink(c.newCopy.c_str());
+        for (const auto& file : originals)
+            EXPECT_EQ(file.second, readFile(tree + "/" + file.first)) << file.first;
+        std::vector<std::string> added;
+        size_t bytes = 0;
+        for (const std::string& name : listDir(c.target)) {
+            if (std::find(before.begin(), before.end(), name) == before.end()) {
+                added.push_back(name);
+                bytes += readFile(c.target + "/" + name).size();
+            }
         }
-        EXPECT_TRUE(dotNames(c.target).empty()) << c.name;
+        EXPECT_EQ(c.copies, added) << "the copies the fill must have made";
+        std::string status = c.status;
+        if (status.find('@') != std::string::npos)
+            status.replace(status.find('@'), 1, std::to_string(bytes));
+        EXPECT_EQ(status, run.status);
+        // Each source of the clashing name is listed with its reason, but for
+        // the one that was copied, in the fill's random order.
+        const bool liedCopied = std::find(added.begin(), added.end(), "lied.mp3") != added.end();
+        std::vector<std::string> passedOver;
+        for (const std::string& name : c.clashing)
+            if (!liedCopied || readFile(tree + "/" + name) != readFile(c.target + "/lied.mp3"))
+                passedOver.push_back(tree + "/" + name);
+        if (passedOver.empty()) {
+            EXPECT_EQ("", run.tooltip);
+        } else {
+            std::sort(passedOver.begin(), passedOver.end());
+            bool listed = false;
+            do {
+                std::string expected = "Übersprungen:";
+                for (const std::string& path : passedOver)
+                    expected += "\n" + path + ": Name im Ziel schon belegt";
+                listed = listed || inTooltipLines(expected) == run.tooltip;
+            } while (std::next_permutation(passedOver.begin(), passedOver.end()));
+            EXPECT_TRUE(listed) << run.tooltip;
+        }
+        for (const std::string& name : added) {
+            auto first = std::find_if(run.passes.begin(), run.passes.end(),
+                                      [&](const WindowView& pass) { return baseName(pass.source) == name; });
+            ASSERT_NE(run.passes.end(), first) << name;
+            EXPECT_EQ(readFile(first->source), readFile(c.target + "/" + name))
+                << name << " must be the copy of the first file of that name";
+            unlink((c.target + "/" + name).c_str());
+        }
+        EXPECT_TRUE(dotNames(c.target).empty());
     }
 }
 
@@ -153,7 +212,7 @@ TEST_F(TargetInsideSource, NumberingOnCopiesEverythingOutsideTheTarget)
 
     RunRecord run = runThroughWindow({{tree}, tree + "/Pop", true, "0"});
 
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 1 Datei kopiert (13 Byte), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ((std::vector<std::string>{"0000-", "lied.mp3", "neu.mp3"}),
               [&] {
                   std::vector<std::string> names;

@@ -7,11 +7,27 @@
 #include "source_target.h"
 #include "window_fixture.h"
 
+#include "test_files.h"
+
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Image_Surface.H>
+#include <FL/Fl_Menu_.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,31 +57,29 @@ TEST_F(StartedWindow, IsTheOneUiAndItsTopLevelWindow)
     EXPECT_STREQ("/", g_lastTargetDir);
 }
 
-TEST_F(StartedWindow, ChildrenFollowTheLayoutTableInMemberOrder)
+// The FillerUi's members are the window's children, in member order, each of
+// its own class, carrying the program's own labels.
+TEST_F(StartedWindow, HoldsItsTwelveWidgetsInMemberOrder)
 {
     struct Row {
         const char* member;
         Fl_Widget* widget;
         const std::type_info& type;
-        int x, y, w, h;
         const char* label;
     };
     const Row rows[] = {
-        {"targetInput", ui->targetInput, typeid(Fl_Input), 50, 25, 685, 20, "Ziel"},
-        {"chooseTargetButton", ui->chooseTargetButton, typeid(Fl_Button), 750, 25, 25, 20, "..."},
-        {"sourceBrowser", ui->sourceBrowser, typeid(Fl_Browser), 20, 60, 755, 165, nullptr},
-        {"addSourceButton", ui->addSourceButton, typeid(Fl_Button), 20, 235, 115, 20, "zufügen"},
-        {"removeSourceButton", ui->removeSourceButton, typeid(Fl_Button), 145, 235, 115, 20,
-         "entfernen"},
-        {"startButton", ui->startButton, typeid(Fl_Button), 660, 235, 115, 20, "los gehts!"},
-        {"progressBar", ui->progressBar, typeid(Fl_Progress), 20, 265, 755, 25, nullptr},
-        {"sourceOutput", ui->sourceOutput, typeid(Fl_Output), 70, 295, 705, 25, "Quelle"},
-        {"targetOutput", ui->targetOutput, typeid(Fl_Output), 70, 325, 705, 25, "Ziel"},
-        {"numberCheck", ui->numberCheck, typeid(Fl_Check_Button), 455, 235, 160, 20,
-         "Nummer einfügen"},
-        {"minFreeInput", ui->minFreeInput, typeid(Fl_Input), 395, 235, 50, 20,
-         "min freier Platz %"},
-        {"statusOutput", ui->statusOutput, typeid(Fl_Output), 70, 365, 705, 25, "Status"},
+        {"targetInput", ui->targetInput, typeid(Fl_Input), "Ziel"},
+        {"chooseTargetButton", ui->chooseTargetButton, typeid(Fl_Button), "..."},
+        {"sourceBrowser", ui->sourceBrowser, typeid(Fl_Browser), nullptr},
+        {"addSourceButton", ui->addSourceButton, typeid(Fl_Button), "zufügen"},
+        {"removeSourceButton", ui->removeSourceButton, typeid(Fl_Button), "entfernen"},
+        {"startButton", ui->startButton, typeid(Fl_Button), "los gehts!"},
+        {"progressBar", ui->progressBar, typeid(Fl_Progress), nullptr},
+        {"sourceOutput", ui->sourceOutput, typeid(Fl_Output), "Quelle"},
+        {"targetOutput", ui->targetOutput, typeid(Fl_Output), "Ziel"},
+        {"numberCheck", ui->numberCheck, typeid(Fl_Check_Button), "Nummer einfügen"},
+        {"minFreeInput", ui->minFreeInput, typeid(Fl_Input), "min freier Platz %"},
+        {"statusOutput", ui->statusOutput, typeid(Fl_Output), "Status"},
     };
     const int count = sizeof rows / sizeof rows[0];
     ASSERT_EQ(count, ui->window->children()) << "the window must hold exactly twelve widgets";
@@ -76,12 +90,148 @@ TEST_F(StartedWindow, ChildrenFollowTheLayoutTableInMemberOrder)
         EXPECT_EQ(static_cast<Fl_Group*>(ui->window), r.widget->parent())
             << r.member << " must be a direct child of the window";
         EXPECT_EQ(r.type, typeid(*r.widget)) << r.member << " has the wrong class";
-        EXPECT_EQ(r.x, r.widget->x()) << r.member;
-        EXPECT_EQ(r.y, r.widget->y()) << r.member;
-        EXPECT_EQ(r.w, r.widget->w()) << r.member;
-        EXPECT_EQ(r.h, r.widget->h()) << r.member;
         EXPECT_STREQ(r.label, r.widget->label()) << r.member;
     }
+}
+
+// A box on the window, in window pixels.
+struct Box {
+    int x, y, w, h;
+    bool overlaps(const Box& o) const
+    {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+    bool inside(int width, int height) const { return x >= 0 && y >= 0 && x + w <= width && y + h <= height; }
+};
+
+Box boxOf(const Fl_Widget* widget)
+{
+    return {widget->x(), widget->y(), widget->w(), widget->h()};
+}
+
+// Where FLTK draws the widget's label: inside a button or check button,
+// left of a field, measured in the label's own font.
+Box labelBoxOf(Fl_Widget* widget)
+{
+    int w = 0, h = 0;
+    fl_font(widget->labelfont(), widget->labelsize());
+    fl_measure(widget->label(), w, h);
+    if (widget->align() & FL_ALIGN_INSIDE || dynamic_cast<Fl_Button*>(widget)) {
+        // A check button draws its box at the left, then the label.
+        int left = dynamic_cast<Fl_Check_Button*>(widget) ? widget->h() : 0;
+        return {widget->x() + left + (widget->w() - left - w) / 2, widget->y() + (widget->h() - h) / 2, w, h};
+    }
+    return {widget->x() - w, widget->y() + (widget->h() - h) / 2, w, h};
+}
+
+// The window as FLTK draws it, every widget and label, into an image of
+// its own: the test server's screen is shared with the windows of other
+// tests running at the same time, and one of them may lie over this one.
+Fl_RGB_Image* drawnImage(Fl_Window* window)
+{
+    Fl_Image_Surface surface(window->w(), window->h());
+    surface.set_current();
+    surface.draw(window);
+    Fl_RGB_Image* image = surface.image();
+    Fl_Display_Device::display_device()->set_current();
+    return image;
+}
+
+// Pixels darker than the widgets' grey and white in box of the drawn
+// window: where a label's text is drawn there are some.
+int inkIn(const Fl_RGB_Image& image, const Box& box)
+{
+    const uchar* data = reinterpret_cast<const uchar*>(image.data()[0]);
+    const int depth = image.d();
+    const int line = image.ld() ? image.ld() : image.w() * depth;
+    int ink = 0;
+    for (int y = box.y; y < box.y + box.h && y < image.h(); ++y)
+        for (int x = box.x; x < box.x + box.w && x < image.w(); ++x) {
+            const uchar* p = data + y * line + x * depth;
+            ink += depth >= 3 ? p[0] + p[1] + p[2] < 3 * 100 : p[0] < 100;
+        }
+    return ink;
+}
+
+// The window as its user sees it during a run, when every widget is shown:
+// each widget lies wholly inside the window and apart from every other,
+// each label is drawn in full where it can be read (inside its button, left
+// of its field, clear of every other widget and label), and the widgets
+// read from top to bottom and left to right as a user works through them:
+// the target row, the source list, the row of buttons, then the progress
+// bar and the three outputs.
+TEST_F(StartedWindow, ShowsEveryWidgetWholeApartAndInReadingOrder)
+{
+    Fl_Window* window = ui->window;
+    ui->progressBar->show();
+    ui->sourceOutput->show();
+    ui->targetOutput->show();
+    window->show();
+    Fl::check();
+    std::unique_ptr<Fl_RGB_Image> drawn(drawnImage(window));
+    ASSERT_TRUE(drawn && drawn->w() == window->w() && drawn->h() == window->h()) << "the window could not be drawn";
+    std::vector<Fl_Widget*> widgets;
+    for (int i = 0; i < window->children(); ++i)
+        widgets.push_back(window->child(i));
+
+    std::vector<std::pair<Fl_Widget*, Box>> labels;
+    for (Fl_Widget* widget : widgets) {
+        std::string name = widget->label() ? widget->label() : "(no label)";
+        Box box = boxOf(widget);
+        EXPECT_TRUE(box.inside(window->w(), window->h())) << name << " reaches outside the window";
+        for (Fl_Widget* other : widgets) {
+            if (other != widget) {
+                EXPECT_FALSE(box.overlaps(boxOf(other)))
+                    << name << " overlaps " << (other->label() ? other->label() : "a widget without label");
+            }
+        }
+        if (widget->label())
+            labels.push_back({widget, labelBoxOf(widget)});
+    }
+    for (const auto& label : labels) {
+        const char* name = label.first->label();
+        const Box& box = label.second;
+        EXPECT_TRUE(box.inside(window->w(), window->h())) << "the label \"" << name << "\" is cut off by the window";
+        bool inside = label.first->align() & FL_ALIGN_INSIDE || dynamic_cast<Fl_Button*>(label.first);
+        if (inside) {
+            Box own = boxOf(label.first);
+            EXPECT_TRUE(box.x >= own.x && box.x + box.w <= own.x + own.w && box.h <= own.h)
+                << "the label \"" << name << "\" does not fit its button";
+        }
+        for (Fl_Widget* other : widgets) {
+            if (other != label.first) {
+                EXPECT_FALSE(box.overlaps(boxOf(other))) << "the label \"" << name << "\" lies under "
+                                                         << (other->label() ? other->label() : "a widget");
+            }
+        }
+        for (const auto& otherLabel : labels) {
+            if (otherLabel.first != label.first) {
+                EXPECT_FALSE(box.overlaps(otherLabel.second))
+                    << "the labels \"" << name << "\" and \"" << otherLabel.first->label() << "\" overlap";
+            }
+        }
+        EXPECT_GT(inkIn(*drawn, box), 0) << "nothing of the label \"" << name << "\" is drawn where it belongs";
+    }
+
+    // Reading order: one row is at one height, left to right; rows follow
+    // each other from top to bottom.
+    auto sameRowLeftToRight = [](const std::vector<Fl_Widget*>& row) {
+        for (size_t i = 1; i < row.size(); ++i) {
+            EXPECT_EQ(row[0]->y(), row[i]->y()) << row[i]->label() << " is not in the row of " << row[0]->label();
+            EXPECT_LE(row[i - 1]->x() + row[i - 1]->w(), row[i]->x())
+                << row[i]->label() << " must come right of " << row[i - 1]->label();
+        }
+    };
+    sameRowLeftToRight({ui->targetInput, ui->chooseTargetButton});
+    sameRowLeftToRight({ui->addSourceButton, ui->removeSourceButton, ui->minFreeInput, ui->numberCheck,
+                        ui->startButton});
+    const Fl_Widget* column[] = {ui->targetInput, ui->sourceBrowser, ui->addSourceButton, ui->progressBar,
+                                 ui->sourceOutput, ui->targetOutput, ui->statusOutput};
+    const char* columnNames[] = {"the target row", "the source list", "the row of buttons", "the progress bar",
+                                 "Quelle", "Ziel", "Status"};
+    for (size_t i = 1; i < sizeof column / sizeof column[0]; ++i)
+        EXPECT_LE(column[i - 1]->y() + column[i - 1]->h(), column[i]->y())
+            << columnNames[i] << " must come below " << columnNames[i - 1];
 }
 
 TEST_F(StartedWindow, RestsWithOnlyTheRestingWidgetsVisible)
@@ -243,6 +393,102 @@ TEST_F(StartedWindow, ShownWindowAsksForAFixedSize)
     ASSERT_NE(0, XFetchName(fl_display, xid, &name));
     EXPECT_STREQ("mp3 Kalvorin", name);
     XFree(name);
+}
+
+// The desktop matches the window to its menu entry by its class (the
+// entry's StartupWMClass), and shows the program's icon for it: both are
+// properties of the shown window itself.
+TEST_F(StartedWindow, ShownWindowNamesItsClassAndCarriesTheIcon)
+{
+    const char* sourceDir = getenv("TEST_SOURCE_DIR");
+    ASSERT_NE(nullptr, sourceDir) << "the test command sets TEST_SOURCE_DIR";
+    std::string packaging = std::string(sourceDir) + "/packaging/";
+    std::string entry = readFile(packaging + "io.github.kalvorin.Mp3Kalvorin.desktop");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(entry, found, std::regex("(^|\n)StartupWMClass=([^\n]*)")))
+        << "the desktop entry names no StartupWMClass";
+    std::string wmClass = found[2];
+    ui->window->show();
+    Fl::check();
+    Window xid = fl_xid(ui->window);
+    ASSERT_NE(0u, xid);
+
+    XClassHint hint;
+    ASSERT_NE(0, XGetClassHint(fl_display, xid, &hint)) << "the window carries no WM_CLASS";
+    EXPECT_STREQ(wmClass.c_str(), hint.res_name);
+    EXPECT_STREQ(wmClass.c_str(), hint.res_class);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    // _NET_WM_ICON: width, height, then one ARGB value a pixel, row by row.
+    std::string rgba = readFile(packaging + "mp3-kalvorin-48.rgba");
+    ASSERT_EQ(48u * 48u * 4u, rgba.size());
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(Success, XGetWindowProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_ICON", False),
+                                          0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                                          &after, &data));
+    ASSERT_NE(nullptr, data) << "the window carries no icon";
+    const unsigned long* icon = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_EQ(2u + 48u * 48u, count);
+    EXPECT_EQ(48u, icon[0]);
+    EXPECT_EQ(48u, icon[1]);
+    int differing = 0;
+    for (size_t i = 0; i < 48u * 48u; ++i) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(rgba.data()) + 4 * i;
+        uint32_t argb = (uint32_t)p[3] << 24 | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+        // A format-32 property holds 32 bits in each long, whatever lies above.
+        differing += (uint32_t)icon[2 + i] != argb;
+    }
+    EXPECT_EQ(0, differing) << "pixels that are not those of the program's icon";
+    XFree(data);
+}
+
+// Every text a widget of w or below shows: labels, tooltips, menu items.
+void collectTexts(Fl_Widget* w, std::set<std::string>* texts)
+{
+    if (w->label())
+        texts->insert(w->label());
+    if (w->tooltip())
+        texts->insert(w->tooltip());
+    if (Fl_Menu_* menu = dynamic_cast<Fl_Menu_*>(w)) {
+        for (int i = 0; i < menu->size(); ++i)
+            if (menu->text(i))
+                texts->insert(menu->text(i));
+    }
+    if (Fl_Group* group = w->as_group())
+        for (int i = 0; i < group->children(); ++i)
+            collectTexts(group->child(i), texts);
+}
+
+// FLTK's directory chooser, as fl_dir_chooser builds it after start-up, says
+// everything in German; so do the buttons of FLTK's message boxes.
+TEST_F(StartedWindow, FltksChooserAndMessageBoxesSpeakGerman)
+{
+    EXPECT_STREQ("OK", fl_ok);
+    EXPECT_STREQ("Abbrechen", fl_cancel);
+    EXPECT_STREQ("Schließen", fl_close);
+    TempDir home;
+    Fl_File_Chooser chooser(home.path().c_str(), "*", Fl_File_Chooser::DIRECTORY, "Quellverzeichnis auswählen");
+    chooser.show();
+    Fl::check();
+    Fl_Window* shown = Fl::first_window();
+    ASSERT_NE(nullptr, shown);
+    ASSERT_STREQ("Quellverzeichnis auswählen", shown->label());
+    std::set<std::string> texts;
+    collectTexts(shown, &texts);
+    chooser.hide();
+    for (const char* german : {"Favoriten", "Zu Favoriten hinzufügen", "Favoriten verwalten",
+                               "Dateisysteme", "Neues Verzeichnis anlegen.", "Vorschau",
+                               "Versteckte Dateien zeigen", "Dateiname:", "Zeigen:", "OK",
+                               "Abbrechen", "Alle Dateien (*)", "Eigener Filter"})
+        EXPECT_EQ(1u, texts.count(german)) << "missing: " << german;
+    for (const char* english : {"Favorites", "Add to Favorites", "Manage Favorites", "File Systems",
+                                "Create a new directory.", "Preview", "Show hidden files",
+                                "Filename:", "Show:", "Cancel", "All Files (*)", "Custom Filter"})
+        EXPECT_EQ(0u, texts.count(english)) << "still in English: " << english;
 }
 
 } // namespace

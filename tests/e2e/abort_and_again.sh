@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# "Abbruch" (pressed twice) during a long fill stops the copying, leaving
-# complete copies numbered from 0000 without a gap, and the second press
-# starts no new run; "nochmal" into a freshly typed target then copies
-# every candidate again, numbered from 0000.
+# "Abbruch" during a long fill stops the copying, leaving complete copies
+# numbered from 0000 without a gap; pressed a second time while the run
+# ends (its last flush of the target folder), it starts no new run once the
+# run is over. "nochmal" into a freshly typed target then copies every
+# candidate again, numbered from 0000. The moments of the two presses are
+# caught exactly by holding the program at its flushes (the fault shim,
+# the second argument).
 set -euo pipefail
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 reexec_with_private_mounts "$@"
 e2e_begin "$1"
+PROGRAM_PRELOAD=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+[ -f "$PROGRAM_PRELOAD" ] || fail "no fault shim at $2"
 
 src="$WORK/Sammlung"
 # Enough files that the fill is still going when the press arrives.
@@ -21,22 +26,37 @@ stick="$WORK/stick"
 mount_tmpfs "$stick" $(( $(candidate_pages) * 4 * 3 ))
 mkdir "$stick/erster" "$stick/zweiter"
 
+arm_hold fsync-dir "$stick/erster"
 start_program
 choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$src"
 choose_directory "${AT_CHOOSE_TARGET[@]}" '^Zielverzeichnis' "$stick/erster"
 shot at-rest
 
 click_at "${AT_START[@]}"
-wait_until "the first copy" has_copies "$stick/erster"
-# "Abbruch" pressed twice, as an impatient user does: the second press must
-# not start another run into the same target once the first has ended.
-double_click_at "${AT_START[@]}"
+# The first group of copies waits for its flush: "Abbruch" now, handled at
+# the next pass.
+wait_held
+click_at "${AT_START[@]}"
+sleep 0.2
+release_hold
+# What was finished gets its names (a flush after syncfs); the flush after
+# the last rename is the run's ending. "Abbruch" pressed again then, as an
+# impatient user does, waits in the queue: it must not start another run
+# into the same target once this one is over.
+while wait_held; [[ "$(held_after)" == syncfs* ]]; do
+    release_hold
+done
+# Every copy of the run has its name now.
+at_end=$(copies_in "$stick/erster")
+click_at "${AT_START[@]}"
+sleep 0.2
+disarm_hold
 wait_for_rest
 shot aborted
-at_rest=$(copies_in "$stick/erster")
 sleep 1
 window_at_rest || fail "a run started again after \"Abbruch\" was pressed twice"
-[ "$(copies_in "$stick/erster")" -eq "$at_rest" ] || fail "the second press of \"Abbruch\" started another run"
+[ "$(copies_in "$stick/erster")" -eq "$at_end" ] \
+    || fail "the second press of \"Abbruch\" started another run into the same target"
 
 aborted=$(check_copies "$stick/erster" 1)
 [ "$aborted" -lt "$total" ] \

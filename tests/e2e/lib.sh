@@ -115,10 +115,16 @@ find_window() { # PATTERN [EXCLUDE]
 }
 
 # Starts the program in the scratch folder, with a home of its own (FLTK's
-# chooser keeps preferences there), and waits for its window.
+# chooser keeps preferences there), and waits for its window. With
+# PROGRAM_PRELOAD set (the fault shim), that library is preloaded into it.
 start_program() {
     mkdir -p "$WORK/home"
-    (cd "$WORK" && HOME="$WORK/home" exec "$BIN") >"$WORK/program.log" 2>&1 &
+    local preload=() asan=${ASAN_OPTIONS:-}
+    if [ -n "${PROGRAM_PRELOAD:-}" ]; then
+        # The sanitized build wants its runtime first; the shim comes before it.
+        preload=(env LD_PRELOAD="$PROGRAM_PRELOAD" ASAN_OPTIONS="${asan:+$asan:}verify_asan_link_order=0")
+    fi
+    (cd "$WORK" && HOME="$WORK/home" exec "${preload[@]}" "$BIN") >"$WORK/program.log" 2>&1 &
     APP_PID=$!
     MAIN_WIN=$(find_window '^mp3 Kalvorin$')
     wait_until "the window drawn" window_drawn
@@ -133,10 +139,21 @@ click_at() { # X Y, relative to the main window
     timeout 5 xdotool mousemove --window "$MAIN_WIN" "$1" "$2" click --delay 1 1
 }
 
-# Two clicks 40 ms apart, as a quick double press of a button.
-double_click_at() { # X Y, relative to the main window
-    timeout 5 xdotool mousemove --window "$MAIN_WIN" "$1" "$2" click --repeat 2 --delay 40 1
+# Holds the program (started with the fault shim preloaded) at each CALL
+# whose path contains PART, until the script releases it: a moment of a run
+# caught exactly. Arm before start_program.
+arm_hold() { # CALL PART
+    HOLD_DIR="$WORK/hold"
+    mkdir -p "$HOLD_DIR"
+    export KALVORIN_HOLD_CALL=$1 KALVORIN_HOLD_PATH=$2 KALVORIN_HOLD_DIR=$HOLD_DIR
 }
+is_held() { [ -e "$HOLD_DIR/held" ]; }
+wait_held() { wait_until "the program to reach $KALVORIN_HOLD_CALL" is_held; }
+# The event traced just before the held call ("syncfs DIR", "rename A -> B").
+held_after() { sed -n 's/^after //p' "$HOLD_DIR/held"; }
+release_hold() { rm -f "$HOLD_DIR/held"; }
+# Releases the program and holds it no more.
+disarm_hold() { rm -rf "$HOLD_DIR"; }
 
 # Keys go to the window under the pointer: there is no window manager.
 press_in_main() { # KEY
@@ -151,12 +168,17 @@ type_into_field() { # X Y TEXT
 
 # Presses the button at X Y, waits for FLTK's directory chooser whose title
 # matches PREFIX, types DIR into its name field and confirms until it closes.
-# Sets CHOOSER_TITLE to the chooser's whole title.
+# Sets CHOOSER_TITLE to the chooser's whole title. With CHOOSER_SHOT set, the
+# chooser is taken as a screenshot of that name once drawn, before typing.
 choose_directory() { # X Y PREFIX DIR
     click_at "$1" "$2"
     local chooser
     chooser=$(find_window "$3" "$MAIN_WIN")
     CHOOSER_TITLE=$(timeout 5 xdotool getwindowname "$chooser")
+    if [ -n "${CHOOSER_SHOT:-}" ]; then
+        wait_until "the chooser drawn" window_drawn_gray "$chooser"
+        shot "$CHOOSER_SHOT" "$chooser"
+    fi
     timeout 5 xdotool mousemove --window "$chooser" 245 190
     # The field starts with "/" selected; a lone "/" first makes the typed
     # path count from the root whatever folder the chooser shows. The
@@ -180,11 +202,14 @@ choose_directory() { # X Y PREFIX DIR
     fail "the chooser '$3' did not close after $4 was typed and confirmed"
 }
 
-# One pixel of the main window as ImageMagick's colour text.
-pixel_at() { # X Y
-    timeout 5 import -window "$MAIN_WIN" -crop "1x1+$1+$2" +repage txt:- 2>/dev/null \
+# One pixel of the main window (or of WINDOW) as ImageMagick's colour text.
+pixel_at() { # X Y [WINDOW]
+    timeout 5 import -window "${3:-$MAIN_WIN}" -crop "1x1+$1+$2" +repage txt:- 2>/dev/null \
         | sed -n '2s/^[^ ]* *\([^ ]*\).*/\1/p'
 }
+
+# A window FLTK has drawn shows its grey background in its top left corner.
+window_drawn_gray() { [ "$(pixel_at 2 2 "$1")" = "(49344,49344,49344)" ]; }
 
 # At rest the progress bar is hidden: its place shows the background.
 window_at_rest() {
@@ -204,9 +229,9 @@ wait_for_rest() {
 
 # A raw grab takes milliseconds, so it hardly delays what follows it during
 # a run; the grabs become PNG files in the artefacts folder at the end.
-shot() { # NAME
+shot() { # NAME [WINDOW]
     mkdir -p "$WORK/shots"
-    timeout 5 xwd -id "$MAIN_WIN" -silent -out "$WORK/shots/$1.xwd" 2>/dev/null \
+    timeout 5 xwd -id "${2:-$MAIN_WIN}" -silent -out "$WORK/shots/$1.xwd" 2>/dev/null \
         || { rm -f "$WORK/shots/$1.xwd"; log "no screenshot '$1' (window gone?)"; }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window comes up at its fixed size, both buttons open FLTK's directory
-# chooser under their own titles, a typed and confirmed path closes it, and
+# chooser under their own titles (in German: its screenshot is
+# window_and_chooser-chooser.png), a typed and confirmed path closes it, and
 # Escape ends the program with exit status 0.
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -13,7 +14,7 @@ eval "$(timeout 5 xdotool getwindowgeometry --shell "$MAIN_WIN")"
 [ "${WIDTH}x${HEIGHT}" = 800x400 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 800x400"
 shot at-rest
 
-choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$WORK/Musik/Pop"
+CHOOSER_SHOT=chooser choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$WORK/Musik/Pop"
 [ "$CHOOSER_TITLE" = "Quellverzeichnis auswählen" ] \
     || fail "\"zufügen\" opened a window titled '$CHOOSER_TITLE'"
 choose_directory "${AT_CHOOSE_TARGET[@]}" '^Zielverzeichnis' "$WORK/Stick"

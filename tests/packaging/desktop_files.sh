@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The desktop entry validates without a single remark, names the program and
-# icon the install puts in place, and the PNG icons are current renders of
-# the SVG (a PNG left stale after an SVG edit would show an old picture).
+# The desktop entry validates without a single remark, names the program,
+# the icon the install puts in place and the window's class, and the PNG
+# icons and the window icon's raw pixels are current renders of the SVG (a
+# render left stale after an SVG edit would show an old picture).
 set -euo pipefail
 packaging=${1:?usage: desktop_files.sh PACKAGING_DIR}
 # AppStream finds the entry by the component id, so the file carries it.
@@ -22,6 +23,7 @@ Name|mp3 Kalvorin
 Exec|mp3-kalvorin
 Icon|mp3-kalvorin
 Terminal|false
+StartupWMClass|Mp3Kalvorin
 TABLE
 comment=$(sed -n 's/^Comment=//p' "$entry")
 [[ $comment == *USB-Stick* && $comment == *zufällig* ]] || fail "Comment is not the German one: '$comment'"
@@ -39,4 +41,8 @@ for size in 16 32 48 128; do
   differing=$(compare -metric AE -fuzz 1% "$png" "$work/fresh.png" null: 2>&1 || true)
   [ "$differing" = 0 ] || fail "$png differs from the SVG in $differing pixels; run packaging/render-icons.sh"
 done
+echo "checking mp3-kalvorin-48.rgba"
+convert "$packaging/mp3-kalvorin-48.png" -depth 8 rgba:"$work/fresh.rgba"
+cmp -s "$work/fresh.rgba" "$packaging/mp3-kalvorin-48.rgba" ||
+  fail "mp3-kalvorin-48.rgba is not the pixels of mp3-kalvorin-48.png; run packaging/render-icons.sh"
 echo "desktop entry and icons ok"

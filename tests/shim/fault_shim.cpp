@@ -26,6 +26,15 @@
 // One call changes what a file seems to lie on:
 //   fuse   fstatfs of the file says FUSE, where write-behind is not offered
 // Every fault it makes is counted in kalvorinFaultShimHits().
+//
+// A call can also be held, so that a script acts at an exact moment of a
+// run, as a user would (KALVORIN_FAULT_* unused):
+//   KALVORIN_HOLD_CALL    fsync-dir, fsync, syncfs or rename
+//   KALVORIN_HOLD_PATH    only where the path contains this text
+//   KALVORIN_HOLD_DIR     a folder: while it exists, each such call first
+//                         writes DIR/held (the call, its path, and the event
+//                         traced before it) and waits until that file is
+//                         gone, 10 s at most; then it is made
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -96,6 +105,43 @@ template <typename Fn>
 static Fn realCall(const char* name)
 {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+// The last line traced so far, "" when there is none.
+static std::string lastTraced()
+{
+    if (s_trace.empty())
+        return "";
+    std::string lines = s_trace.substr(0, s_trace.size() - 1);
+    size_t newline = lines.rfind('\n');
+    return newline == std::string::npos ? lines : lines.substr(newline + 1);
+}
+
+static void holdIfWanted(const char* call, const char* path)
+{
+    static auto realWrite = realCall<ssize_t (*)(int, const void*, size_t)>("write");
+    static auto realClose = realCall<int (*)(int)>("close");
+    static auto realRename = realCall<int (*)(const char*, const char*)>("rename");
+    const char* wanted = getenv("KALVORIN_HOLD_CALL");
+    const char* dir = getenv("KALVORIN_HOLD_DIR");
+    const char* part = getenv("KALVORIN_HOLD_PATH");
+    struct stat st;
+    if (!wanted || !dir || strcmp(wanted, call) != 0 || stat(dir, &st) != 0)
+        return;
+    if (part && *part && !strstr(path, part))
+        return;
+    std::string held = std::string(dir) + "/held";
+    std::string text = std::string(call) + " " + path + "\nafter " + lastTraced() + "\n";
+    int fd = ::open((held + ".new").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    ssize_t written = realWrite(fd, text.data(), text.size());
+    realClose(fd);
+    // Whole or not at all: the script reads it as soon as it is there.
+    if (written != (ssize_t)text.size() || realRename((held + ".new").c_str(), held.c_str()) != 0)
+        return;
+    for (int waited = 0; waited < 2000 && stat(held.c_str(), &st) == 0; ++waited)
+        usleep(5000);
 }
 
 static bool pathMatches(const char* path)
@@ -253,6 +299,7 @@ extern "C" int fsync(int fd)
     static auto real = realCall<int (*)(int)>("fsync");
     struct stat st;
     bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    holdIfWanted(directory ? "fsync-dir" : "fsync", fdPath(fd).c_str());
     int err = faultFor(directory ? "fsync-dir" : "fsync", fd, nullptr);
     if (!err)
         traceEvent(directory ? "fsync-dir" : "fsync", fdPath(fd).c_str());
@@ -356,6 +403,7 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
 {
     static auto real = realCall<int (*)(int, const char*, int, const char*)>("renameat");
     std::string fromPath = atPath(fromDir, from), toPath = atPath(toDir, to);
+    holdIfWanted("rename", toPath.c_str());
     if (int err = faultFor("rename", -1, toPath.c_str())) {
         countFault();
         errno = err;
@@ -381,6 +429,7 @@ extern "C" int fstatvfs(int fd, struct statvfs* vfs)
 extern "C" int rename(const char* from, const char* to)
 {
     static auto real = realCall<int (*)(const char*, const char*)>("rename");
+    holdIfWanted("rename", to);
     if (int err = faultFor("rename", -1, to)) {
         countFault();
         errno = err;
@@ -395,6 +444,7 @@ extern "C" int rename(const char* from, const char* to)
 extern "C" int syncfs(int fd)
 {
     static auto real = realCall<int (*)(int)>("syncfs");
+    holdIfWanted("syncfs", fdPath(fd).c_str());
     if (int err = faultFor("syncfs", fd, nullptr)) {
         countFault();
         errno = err;

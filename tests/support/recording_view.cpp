@@ -3,6 +3,8 @@
 
 #include "fill_target.h"
 
+#include <chrono>
+
 const char* RecordingView::sourceLine(int line)
 {
     if (line < 1 || line > (int)sources.size())
@@ -33,6 +35,28 @@ void RecordingView::showDraining(DrainReason reason)
     calls.push_back(reason == DrainReason::abortRequested ? "draining abort" : "draining full");
 }
 
+// The reason's own name, as the engine's code spells it.
+static const char* reasonName(PassOverReason reason)
+{
+    switch (reason) {
+    case PassOverReason::pathTooLong: return "pathTooLong";
+    case PassOverReason::destTooLong: return "destTooLong";
+    case PassOverReason::destTaken: return "destTaken";
+    case PassOverReason::notPlainFile: return "notPlainFile";
+    case PassOverReason::cannotOpen: return "cannotOpen";
+    case PassOverReason::readFailed: return "readFailed";
+    case PassOverReason::tooLarge: return "tooLarge";
+    case PassOverReason::nameRefused: return "nameRefused";
+    }
+    return "?";
+}
+
+void RecordingView::showPassedOver(const char* path, PassOverReason reason, int err)
+{
+    calls.push_back(std::string("passed over ") + reasonName(reason) + " " + std::to_string(err)
+                    + " " + path);
+}
+
 void RecordingView::showRunEnd(const FillOutcome& outcome)
 {
     lastOutcome = outcome;
@@ -61,5 +85,18 @@ void RecordingView::abortAtBreath(int breath)
     onBreathe = [breath](int now) {
         if (now == breath)
             g_abortRequested = 1;
+    };
+}
+
+void RecordingView::abortAfterSeconds(double seconds)
+{
+    auto start = std::chrono::steady_clock::now();
+    watchdogFired = false;
+    onBreathe = [this, start, seconds](int) {
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() > seconds) {
+            g_abortRequested = 1;
+            watchdogFired = true;
+        }
     };
 }

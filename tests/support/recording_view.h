@@ -18,8 +18,9 @@ public:
 
     // Every output call, in order, as one line each: "pass 3 /a/b.mp3",
     // "copying 3/9 free 41% -> /t/0003-b.mp3", "draining full",
-    // "draining abort", "breathe", "range 9", "run start", "scanning",
-    // "run end".
+    // "draining abort", "breathe", "range 9", "run start", "scanning 0"
+    // (with the files found so far), "passed over cannotOpen 13 /a/c.mp3"
+    // (the reason, the errno, the path), "run end".
     std::vector<std::string> calls;
     FillOutcome lastOutcome = {};
     // Runs at every breathe() after it was written down: what a user does
@@ -35,17 +36,24 @@ public:
     const char* sourceLine(int line) override;
 
     void showRunStart() override { calls.push_back("run start"); }
-    void showScanning() override { calls.push_back("scanning"); }
+    void showScanning(int32_t found) override { calls.push_back("scanning " + std::to_string(found)); }
     void showProgressRange(int32_t total) override;
     void showPass(int32_t pass, const char* sourcePath) override;
     void showCopying(int32_t pass, int32_t total, int freePct, const char* destPath) override;
     void showDraining(DrainReason reason) override;
+    void showPassedOver(const char* path, PassOverReason reason, int err) override;
     void showRunEnd(const FillOutcome& outcome) override;
     void breathe() override;
 
     // "Abbruch" pressed at that breath, as the start button does: the abort
     // flag is set (every other breath does nothing).
     void abortAtBreath(int breath);
+    // A watchdog: "Abbruch" at the first breath once seconds have passed
+    // since this call, so that a walk or a fill that went where it must not
+    // (a pseudo file system, round a link bomb) ends within seconds instead
+    // of at a timeout; watchdogFired says whether it had to.
+    void abortAfterSeconds(double seconds);
+    bool watchdogFired = false;
 
     // The calls that begin with prefix.
     std::vector<std::string> callsStartingWith(const std::string& prefix) const;

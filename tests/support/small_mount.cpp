@@ -70,6 +70,35 @@ std::string mountTmpfs(const std::string& dir, int sizeKiB, bool readOnly)
     return "";
 }
 
+std::string mountFileSystem(const std::string& dir, const std::string& type,
+                            const std::string& options)
+{
+    std::string why = enterPrivateMounts();
+    if (!why.empty())
+        return why;
+    if (mount(type.c_str(), dir.c_str(), type.c_str(), 0, options.empty() ? nullptr : options.c_str()) != 0)
+        return "mount -t " + type + (options.empty() ? "" : " -o " + options) + " on " + dir + ": "
+            + strerror(errno);
+    return "";
+}
+
+bool kernelHasFileSystem(const std::string& type)
+{
+    FILE* list = fopen("/proc/filesystems", "r");
+    if (!list)
+        return false;
+    char line[256];
+    bool found = false;
+    while (!found && fgets(line, sizeof line, list)) {
+        char* name = strrchr(line, '\t');
+        name = name ? name + 1 : line;
+        name[strcspn(name, "\n")] = '\0';
+        found = type == name;
+    }
+    fclose(list);
+    return found;
+}
+
 TmpfsMount::TmpfsMount(const std::string& dir, int sizeKiB, bool readOnly) : dir_(dir)
 {
     makeDirs(dir);

@@ -12,6 +12,14 @@ std::string enterPrivateMounts();
 // Returns "" on success, else the reason. Needs enterPrivateMounts() first.
 std::string mountTmpfs(const std::string& dir, int sizeKiB, bool readOnly = false);
 
+// Mounts a fresh instance of the file system type on dir, with the mount
+// options (may be empty). Returns "" on success, else the reason. Needs
+// enterPrivateMounts() first.
+std::string mountFileSystem(const std::string& dir, const std::string& type,
+                            const std::string& options);
+// True when the running kernel knows the file system type.
+bool kernelHasFileSystem(const std::string& type);
+
 // Mounts a fresh exFAT image of sizeMiB on dir through a loop device and
 // exfat-fuse (root only). Returns "" on success, else the reason.
 std::string mountExfat(const std::string& dir, int sizeMiB);
@@ -87,4 +95,14 @@ bool skipsFailHere();
             GTEST_FAIL() << "CI is set, and a small file system is missing: " << reason_; \
         if (!reason_.empty())                                                      \
             GTEST_SKIP() << "no small file system here: " << reason_;              \
+    } while (0)
+
+// Skips the current test with the reason, or fails it where skipsFailHere():
+// CI runs as root with everything set up, so no reason to skip holds there.
+#define SKIP_OR_FAIL_IN_CI(reason_expr)                                            \
+    do {                                                                           \
+        std::string reason_ = (reason_expr);                                       \
+        if (skipsFailHere())                                                       \
+            GTEST_FAIL() << "CI is set, and this test can't run: " << reason_;     \
+        GTEST_SKIP() << reason_;                                                   \
     } while (0)

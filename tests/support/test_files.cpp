@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -146,4 +148,27 @@ int volumePercent(const std::string& dir)
     if (statvfs(dir.c_str(), &vfs) != 0 || vfs.f_blocks == 0)
         return -1;
     return (int)((uint64_t)vfs.f_bavail * 100 / vfs.f_blocks);
+}
+
+static char s_watchdogMessage[256];
+
+static void watchdogFired(int)
+{
+    ssize_t ignored = write(2, s_watchdogMessage, strlen(s_watchdogMessage));
+    (void)ignored;
+    _exit(1);
+}
+
+Watchdog::Watchdog(unsigned seconds, const char* what)
+{
+    snprintf(s_watchdogMessage, sizeof s_watchdogMessage,
+             "\nFAILED: the watchdog ended the test after %u s: %s\n", seconds, what);
+    signal(SIGALRM, watchdogFired);
+    alarm(seconds);
+}
+
+Watchdog::~Watchdog()
+{
+    alarm(0);
+    signal(SIGALRM, SIG_DFL);
 }

@@ -44,3 +44,14 @@ std::vector<std::string> dotNames(const std::string& dir);
 // statvfs on our own (not with the program's gauge under test); -1 when it
 // can't be read.
 int volumePercent(const std::string& dir);
+
+// Ends the whole test process with a message once seconds have passed while
+// it lives: a call that blocks (an open of a FIFO, a read of a medium that
+// stopped answering) fails its test within seconds, not at ctest's timeout.
+class Watchdog {
+public:
+    Watchdog(unsigned seconds, const char* what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+};

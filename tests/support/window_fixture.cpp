@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 
 // Last: its X11 macros would spoil the headers above.
 #include <FL/x.H>
@@ -110,7 +111,7 @@ static RunRecord watchRun(const FillSetup& setup, void (*run)())
         CheckRecorder rec;
         rec.measureDir = setup.target;
         rec.action = [&](size_t check) {
-            if (rec.seen[check].status == "Liste wird vorbereitet.")
+            if (rec.seen[check].status.rfind("Liste wird vorbereitet.", 0) == 0)
                 return;
             record.passes.push_back(rec.seen[check]);
             if (setup.onPass)
@@ -120,6 +121,7 @@ static RunRecord watchRun(const FillSetup& setup, void (*run)())
     }
     record.status = g_ui->statusOutput->value();
     record.target = g_ui->targetOutput->value();
+    record.tooltip = g_ui->statusOutput->tooltip() ? g_ui->statusOutput->tooltip() : "";
     record.candidatesLeft = g_candidateCount;
     record.leftPaths = candidatePaths();
     record.atRest = !g_ui->progressBar->visible() && !g_ui->sourceOutput->visible()
@@ -161,6 +163,21 @@ bool endedEarly(const FillOutcome& outcome)
 {
     return outcome.end != FillEnd::finished && outcome.end != FillEnd::drainedFull
         && outcome.end != FillEnd::aborted;
+}
+
+std::string fertigStatus(FillEnd end, const std::string& dir, int32_t passedOver)
+{
+    FillOutcome outcome = {end, passedOver, 0, ""};
+    for (const std::string& name : listDir(dir)) {
+        struct stat st;
+        if (name[0] == '.' || stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        ++outcome.copied;
+        outcome.copiedBytes += st.st_size;
+    }
+    char status[1024];
+    formatEndStatus(outcome, status, sizeof status);
+    return status;
 }
 
 bool isCopyingStatus(const std::string& status)

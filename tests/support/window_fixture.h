@@ -89,6 +89,7 @@ struct FillSetup {
 struct RunRecord {
     std::string status;              // the status field once the run is over
     std::string target;              // targetOutput then
+    std::string tooltip;             // the status field's tooltip then, "" for none
     std::vector<WindowView> passes;  // every check of the run after the scan, volumePct of the target
     int candidatesLeft;              // g_candidateCount after the run
     std::vector<std::string> leftPaths;  // the entries still on the list
@@ -111,6 +112,12 @@ RunRecord fillThroughWindow(const FillSetup& setup);
 FillOutcome fillInWindow();
 // True for a fill that ended before every candidate was handled.
 bool endedEarly(const FillOutcome& outcome);
+
+// The ending of a run that handled every candidate (end: finished,
+// drainedFull or aborted), as the window words it, for the copies that
+// stand in dir (its plain files whose names do not begin with '.') and
+// passedOver files passed over.
+std::string fertigStatus(FillEnd end, const std::string& dir, int32_t passedOver = 0);
 
 // True when the status of a pass is that of a copying pass.
 bool isCopyingStatus(const std::string& status);

@@ -39,7 +39,24 @@ std::wstring wide(const std::string& utf8)
     return text;
 }
 
-static std::string utf8(const std::wstring& text)
+// "T:/a/b" as L"\\?\T:\a\b": Windows then takes each name as it is, so that
+// the tests can make and read "lied.", "lied " and "NUL.mp3" (a plain path
+// loses the dot and the space, and opens the device). Other texts stay plain.
+static std::wstring longForm(std::wstring path)
+{
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    bool drivePath = path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+    return drivePath ? L"\\\\?\\" + path : path;
+}
+
+std::wstring longPath(const std::string& utf8)
+{
+    return longForm(wide(utf8));
+}
+
+std::string utf8(const std::wstring& text)
 {
     int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(bytes > 0 ? bytes : 1, '\0');
@@ -52,7 +69,7 @@ void makeDirs(const std::string& path)
 {
     for (size_t i = 3; i <= path.size(); ++i)
         if (i == path.size() || path[i] == '/' || path[i] == '\\')
-            CreateDirectoryW(wide(path.substr(0, i)).c_str(), nullptr);
+            CreateDirectoryW(longPath(path.substr(0, i)).c_str(), nullptr);
 }
 
 void writeFile(const std::string& path, const std::string& content)
@@ -60,7 +77,7 @@ void writeFile(const std::string& path, const std::string& content)
     size_t slash = path.find_last_of("/\\");
     if (slash != std::string::npos && slash > 2)
         makeDirs(path.substr(0, slash));
-    FILE* file = _wfopen(wide(path).c_str(), L"wb");
+    FILE* file = _wfopen(longPath(path).c_str(), L"wb");
     ASSERT_NE(nullptr, file) << "can't create " << path;
     size_t written = fwrite(content.data(), 1, content.size(), file);
     int closed = fclose(file);
@@ -69,7 +86,7 @@ void writeFile(const std::string& path, const std::string& content)
 
 std::string readFile(const std::string& path)
 {
-    FILE* file = _wfopen(wide(path).c_str(), L"rb");
+    FILE* file = _wfopen(longPath(path).c_str(), L"rb");
     if (!file) {
         ADD_FAILURE() << "can't read " << path;
         return "";
@@ -87,7 +104,7 @@ std::vector<std::wstring> listDirWide(const std::wstring& dir)
 {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((dir + L"/*").c_str(), &data);
+    HANDLE find = FindFirstFileW(longForm(dir + L"/*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return names;
     do {
@@ -111,7 +128,7 @@ std::vector<std::string> listDir(const std::string& dir)
 
 void removeTree(const std::string& path)
 {
-    std::wstring widePath = wide(path);
+    std::wstring widePath = longPath(path);
     DWORD attributes = GetFileAttributesW(widePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
@@ -132,7 +149,7 @@ bool pathExists(const std::string& path)
 
 uint32_t attributesOf(const std::string& path)
 {
-    return GetFileAttributesW(wide(path).c_str());
+    return GetFileAttributesW(longPath(path).c_str());
 }
 
 bool isHidden(const std::string& path)
@@ -142,7 +159,7 @@ bool isHidden(const std::string& path)
 }
 
 HeldFile::HeldFile(const std::string& path, int ms)
-    : handle_(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    : handle_(CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
 {
     EXPECT_NE(INVALID_HANDLE_VALUE, handle_) << "can't hold " << path;
@@ -159,7 +176,7 @@ HeldFile::~HeldFile()
 
 void writeFiller(const std::string& path, uint64_t size)
 {
-    FILE* file = _wfopen(wide(path).c_str(), L"wb");
+    FILE* file = _wfopen(longPath(path).c_str(), L"wb");
     ASSERT_NE(nullptr, file) << "can't create " << path;
     static const std::string chunk(65536, 'f');
     bool ok = true;
@@ -170,6 +187,21 @@ void writeFiller(const std::string& path, uint64_t size)
     }
     ok = fclose(file) == 0 && ok;
     ASSERT_TRUE(ok) << "can't fill " << path << " with " << size << " bytes";
+}
+
+CurrentDirectory::CurrentDirectory()
+{
+    GetCurrentDirectoryW(MAX_PATH, saved_);
+}
+
+CurrentDirectory::~CurrentDirectory()
+{
+    SetCurrentDirectoryW(saved_);
+}
+
+bool CurrentDirectory::enter(const char* dir)
+{
+    return SetCurrentDirectoryW(wide(dir).c_str()) != 0;
 }
 
 void Held::open(const char* path)

@@ -20,6 +20,10 @@ int diskPercent(const char* root);
 // The helpers below take UTF-8 paths and make the W calls with them, so that
 // any name can be made and read back whatever the ANSI code page.
 std::wstring wide(const std::string& utf8);
+std::string utf8(const std::wstring& text);
+// An absolute path "T:/..." in the "\\?\T:\..." form, in which Windows takes
+// every name as it is; the helpers below use it.
+std::wstring longPath(const std::string& utf8);
 // Writes content to path in binary, creating missing parent directories.
 void writeFile(const std::string& path, const std::string& content);
 // The whole content of path; fails the current test if it can't be read.
@@ -48,6 +52,18 @@ public:
 private:
     void* handle_;
     std::thread release_;
+};
+
+// Puts the current directory back when a test is done with it.
+class CurrentDirectory {
+public:
+    CurrentDirectory();
+    ~CurrentDirectory();
+    // Makes dir the current directory (and its drive the current drive).
+    bool enter(const char* dir);
+
+private:
+    wchar_t saved_[260];
 };
 
 // A folder held through the layer for the life of the object (open() fails

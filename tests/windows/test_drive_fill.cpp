@@ -6,6 +6,7 @@
 #include "candidate_list.h"
 #include "fill_target.h"
 #include "held_fill.h"
+#include "layer_trace.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "run_control.h"
@@ -174,12 +175,15 @@ TEST_P(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
     FAIL() << "no seed below 100 picks the large file first";
 }
 
-// A temporary file of ours left by a killed run goes at the next fill; a
-// dot-file of the user's and one of ours in a sub-folder stay.
+// A temporary file of ours left by a killed run goes at the next fill, also
+// a read-only one; a dot-file of the user's and one of ours in a sub-folder stay.
 TEST_P(DriveFill, ALeftOverTemporaryFileGoesAndTheUsersDotFilesStay)
 {
     makeSources(2, 1000);
     writeFile(target + "/.kalvorin-Ab3dE9xZ", "halb");
+    writeFile(target + "/.kalvorin-N0chDa12", "schreibgeschützt");
+    ASSERT_TRUE(SetFileAttributesW(longPath(target + "/.kalvorin-N0chDa12").c_str(),
+                                   FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     writeFile(target + "/.kalvorin-kurz", "meins");
     writeFile(target + "/.eigenes", "meins");
     writeFile(target + "/Sub/.kalvorin-Ab3dE9xZ", "tiefer");
@@ -270,7 +274,7 @@ TEST_P(DriveFill, APressBeforeTheScanEndsTheRunCopyingNothing)
     view.abortAtBreath(0);
     runFill(view);
 
-    EXPECT_EQ((std::vector<std::string>{"run start", "scanning", "breathe", "draining abort",
+    EXPECT_EQ((std::vector<std::string>{"run start", "scanning 0", "breathe", "draining abort",
                                         "breathe", "run end"}),
               view.calls);
     EXPECT_EQ((int)FillEnd::aborted, (int)view.lastOutcome.end);
@@ -310,6 +314,38 @@ TEST_P(DriveFill, ATargetInsideTheSourceIsLeftOutOfEveryScan)
     EXPECT_EQ("meins", readFile(root + "/mine.mp3"));
 }
 
+// A copy's data reach the drive before its name does: Windows has no flush
+// of a whole volume for an ordinary user, so the layer flushes each
+// finished copy, and only then renames it into place.
+TEST_P(DriveFill, EachCopyIsFlushedBeforeItsRename)
+{
+    makeSources(5, 70000);
+    std::vector<std::string> events;
+    FillOutcome outcome;
+    {
+        LayerTrace trace;
+        ASSERT_EQ("", trace.failure);
+        seedRandom15(1);
+        outcome = fillHeld(view);
+        events = trace.events;
+    }
+
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+    EXPECT_EQ(5u, expectWholeNumberedCopies());
+    size_t moves = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].rfind("move ", 0) != 0)
+            continue;
+        ++moves;
+        std::string from = events[i].substr(5, events[i].find(" -> ") - 5);
+        bool flushed = false;
+        for (size_t j = 0; j < i; ++j)
+            flushed |= events[j] == "flush " + from;
+        EXPECT_TRUE(flushed) << events[i] << ": renamed without a flush of its data before";
+    }
+    EXPECT_EQ(5u, moves) << "each copy is renamed into place once";
+}
+
 // A target that can't be had is found when the run takes it, before the
 // scan: a drive that maps to nothing (a pulled stick, an empty card reader)
 // or a file can't be reached; a read-only drive takes no file. The run ends
@@ -326,7 +362,7 @@ TEST_P(DriveFill, ATargetThatCanNotBeHadEndsTheRunBeforeTheScan)
     } cases[] = {
         {"a drive that maps to nothing", "Q:/Ziel", "Q:/Ziel", FillEnd::targetUnreachable},
         {"a file", target + "/lied.mp3", nullptr, FillEnd::targetUnreachable},
-        {"a read-only drive", "R:/", "R:", FillEnd::cannotCreate},
+        {"a read-only drive", "R:/", "R:/", FillEnd::cannotCreate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,5 +383,54 @@ INSTANTIATE_TEST_SUITE_P(Folders, DriveFill, ::testing::ValuesIn(kFolders),
                          [](const ::testing::TestParamInfo<Folders>& info) {
                              return std::string(info.param.label);
                          });
+
+// A view whose target field names the fill's folder when the fill takes it,
+// and another text from then on, as if it were retyped at once.
+class RetypedAtOnce : public RecordingView {
+public:
+    std::string retyped;
+    const char* targetText() override { return reads_++ == 0 ? target.c_str() : retyped.c_str(); }
+
+private:
+    int reads_ = 0;
+};
+
+// While the field names another folder than the fill's, each file is
+// weighed against the free room of the volume that holds the fill's own
+// folder, asked by that folder's name: here a folder with umlauts on the
+// 2 MiB volume mounted in U:'s folder "Eingehängt", a name no ANSI call
+// finds. A file larger than that room is passed over uncounted and the
+// small ones are copied; nothing drains.
+TEST(DriveRoom, AFileIsWeighedAgainstTheRoomOfTheTargetsOwnVolume)
+{
+    const char* innerBytes = getenv("KALVORIN_U_INNER_BYTES");
+    ASSERT_NE(nullptr, innerBytes) << "run through scripts/test-windows.sh, which maps U:";
+    const std::string sources = "C:/Musik für die Karte";
+    const std::string target = "U:/Eingehängt/Lieder für Ärger";
+    removeTree(sources);
+    removeTree(target);
+    writeFile(sources + "/groß.mp3", std::string(strtoull(innerBytes, nullptr, 10) + 4096, 'g'));
+    for (const char* name : {"eins.mp3", "zwei.mp3", "drei.mp3"})
+        writeFile(sources + "/" + name, std::string(100000, name[0]));
+    makeDirs(target);
+    emptyCandidates();
+    ASSERT_EQ(0, scanSource(sources.c_str()));
+    RetypedAtOnce view;
+    view.target = target;
+    view.retyped = "U:/";
+    view.sources = {sources};
+    view.numbering = false;
+    seedRandom15(1);
+    FillOutcome outcome = fillHeld(view);
+
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end)
+        << "the large file was written until the volume ran full: " << strerror(outcome.err);
+    EXPECT_EQ(0, outcome.passedOver) << "no room is not the file's fault";
+    EXPECT_TRUE(view.callsStartingWith("draining").empty());
+    EXPECT_EQ((std::vector<std::string>{"drei.mp3", "eins.mp3", "zwei.mp3"}), listDir(target));
+    emptyCandidates();
+    removeTree(target);
+    removeTree(sources);
+}
 
 } // namespace

@@ -3,23 +3,16 @@
 
 #include "free_percent.h"
 #include "platform.h"
+#include "recording_view.h"
+#include "run_control.h"
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 enum { kMiB = 1024 * 1024 };
-
-// Puts the current directory back when a test is done with it.
-class CurrentDirectory {
-public:
-    CurrentDirectory() { GetCurrentDirectoryW(MAX_PATH, saved_); }
-    ~CurrentDirectory() { SetCurrentDirectoryW(saved_); }
-    bool enter(const char* dir) { return SetCurrentDirectoryW(wide(dir).c_str()) != 0; }
-
-private:
-    wchar_t saved_[MAX_PATH];
-};
 
 // Free and total bytes of the volume at root, from GetDiskFreeSpaceA.
 static bool diskBytes(const char* root, uint64_t* freeBytes, uint64_t* totalBytes)
@@ -131,17 +124,67 @@ TEST_F(DriveT, RelativeTextsMeasureTheVolumeTheyLeadTo)
     EXPECT_NE(totalT, totalHeld) << "the start drive must not be T:";
 }
 
-// A drive that maps to nothing (a pulled stick, an empty card reader), a
-// folder not there: nothing to hold, so nothing to measure.
-TEST(DriveGauge, TextsThatLeadToNoFolderCanNotBeHeld)
+// A drive letter that maps to nothing (a pulled stick), an unknown share, a
+// folder not there: nothing to hold, so nothing to measure, and the layer
+// says why, so that the run can name the reason instead of taking the
+// target for a full medium.
+TEST(DriveGauge, TextsThatLeadToNoFolderCanNotBeHeldAndSayWhy)
 {
     uint64_t freeUnits, totalUnits;
     ASSERT_FALSE(diskClusters("Q:\\", &freeUnits, &totalUnits)) << "Q: must not be mapped";
-    const char* texts[] = {"Q:/Musik", "Q:\\Musik", "Q:Musik", "Q:", "\\\\?\\Q:\\Musik", "",
-                           "\\\\kalvorin\\fehlt\\Ziel", "\xff\xfe:/Musik",
-                           "T:/gibt/es/nicht"};
-    for (const char* text : texts)
-        EXPECT_EQ(-2, heldPercent(text)) << text;
+    struct Case {
+        const char* text;
+        int err;
+    } cases[] = {
+        {"Q:/Musik", ENOENT},
+        {"Q:\\Musik", ENOENT},
+        {"Q:Musik", ENOENT},
+        {"Q:", ENOENT},
+        {"Q:/", ENOENT},
+        {"\\\\?\\Q:\\Musik", ENOENT},
+        {"", ENOENT},
+        {"\\\\kalvorin\\fehlt\\Ziel", ENOENT},
+        {"\\\\kalvorin", ENOENT},
+        {"T:/gibt/es/nicht", ENOENT},
+        {"\xff\xfe:/Musik", EINVAL},
+    };
+    for (const Case& c : cases) {
+        PlatformFolder folder;
+        errno = 0;
+        EXPECT_EQ(-1, platformOpenFolder(c.text, &folder)) << c.text;
+        EXPECT_EQ(c.err, errno) << c.text;
+        EXPECT_EQ(-2, heldPercent(c.text)) << c.text;
+    }
+}
+
+// A run to a target the gauge can't measure at all ends with an error that
+// names it, instead of draining the list as for a full medium and then
+// saying "Fertig!".
+TEST_F(DriveT, ARunToADriveThatMapsToNothingEndsNamingTheTarget)
+{
+    writeFile("T:/Musik/lied.mp3", "x");
+    struct Case {
+        const char* typed;
+        const char* named;
+    } cases[] = {
+        {"Q:/Ziel", "Q:/Ziel"},
+        {"Q:", "Q:/"},
+        {"Q:\\", "Q:/"},
+        {"\\\\?\\Q:\\Ziel", "Q:/Ziel"},
+        {"\\\\kalvorin\\fehlt\\Ziel", "//kalvorin/fehlt/Ziel"},
+    };
+    for (const Case& c : cases) {
+        RecordingView view;
+        view.target = c.typed;
+        view.minimum = "10";
+        view.sources = {"T:/Musik"};
+        runFill(view);
+        EXPECT_EQ((int)FillEnd::targetUnreachable, (int)view.lastOutcome.end) << c.typed;
+        EXPECT_EQ(std::string(c.named), view.lastOutcome.path) << c.typed;
+        EXPECT_EQ(ENOENT, view.lastOutcome.err) << c.typed;
+        EXPECT_TRUE(view.callsStartingWith("draining").empty()) << c.typed << ": nothing drains";
+        EXPECT_TRUE(view.callsStartingWith("copying").empty()) << c.typed;
+    }
 }
 
 // U: holds a second tmpfs mounted in its folder "Eingehängt": a target in
@@ -180,12 +223,21 @@ TEST(DriveGauge, AVolumeMountedInAFolderMeasuresItself)
     EXPECT_EQ(outerBefore, heldPercent("U:/"));
     EXPECT_NEAR(innerBefore - 50, innerAfter, 1) << "from " << innerBefore << "%";
     {
-        // With U:'s current directory in the mounted folder, "U:neu" is in it too.
+        // With U:'s current directory in the mounted folder, "U:neu" is in it
+        // too; the drive root in any spelling is still U:'s own.
         CurrentDirectory cwd;
         ASSERT_TRUE(cwd.enter("U:\\Eingehängt"));
-        uint64_t freeHeld = 0, totalHeld = 0;
-        ASSERT_TRUE(heldBytes("U:neu", &freeHeld, &totalHeld));
-        EXPECT_EQ(innerBytes, totalHeld);
+        struct Case {
+            const char* text;
+            const char* outerOrInner;
+        } cases[] = {
+            {"U:neu", inner}, {"U:", outer}, {"U:\\", outer}, {"U:/", outer}, {"\\\\?\\U:", outer},
+        };
+        for (const Case& c : cases) {
+            uint64_t freeHeld = 0, totalHeld = 0;
+            ASSERT_TRUE(heldBytes(c.text, &freeHeld, &totalHeld)) << c.text;
+            EXPECT_EQ(strtoull(c.outerOrInner, nullptr, 10), totalHeld) << c.text;
+        }
     }
     removeTree("U:/Ordner");
     removeTree("U:/Eingehängt/neu");

@@ -50,8 +50,9 @@ TEST_F(DriveT, SourceLinesOnADriveListWhatTheyName)
         const char* line;        // the source line after normalizePath
         const std::vector<std::string>* files;
     } cases[] = {
-        {"T:/", "T:", &wholeDrive},
-        {"T:\\", "T:", &wholeDrive},
+        {"T:/", "T:/", &wholeDrive},
+        {"T:\\", "T:/", &wholeDrive},
+        {"T:", "T:/", &wholeDrive},
         {"T:\\Musik\\", "T:/Musik", &musik},
         {"T:/Musik", "T:/Musik", &musik},
     };

@@ -108,7 +108,7 @@ TEST_F(DriveT, CreateInIsExclusiveAndWritesBytesUnchanged)
     PlatformFile file;
     ASSERT_EQ(0, platformCreateIn(root.folder, "neu.bin", &file));
     EXPECT_EQ(0, platformWrite(file, bytes.data(), bytes.size()));
-    EXPECT_EQ(0, platformFlushToMedium(file));
+    EXPECT_EQ(0, platformFlushForRename(file));
     EXPECT_EQ(0, platformClose(file));
     EXPECT_EQ(bytes, readFile("T:/neu.bin"));
 
@@ -132,6 +132,12 @@ TEST_F(DriveT, CreateInIsExclusiveAndWritesBytesUnchanged)
     EXPECT_EQ(ENOENT, errno);
     EXPECT_EQ(0, platformRemoveIn(root.folder, "neu.bin"));
     EXPECT_FALSE(pathExists("T:/neu.bin"));
+
+    // unlink() removes a read-only file; so does the layer.
+    writeFile("T:/.nur-lesen", "x");
+    ASSERT_TRUE(SetFileAttributesW(longPath("T:/.nur-lesen").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(0, platformRemoveIn(root.folder, ".nur-lesen"));
+    EXPECT_FALSE(pathExists("T:/.nur-lesen"));
 }
 
 TEST_F(DriveT, ReplaceInReplacesAnExistingFile)
@@ -175,6 +181,37 @@ TEST_F(DriveT, ReplaceInFailuresCarryTheirErrno)
     EXPECT_EQ(kPathMissing, platformEntryKind(ziel.folder, ".fehlt"));
 }
 
+// Through the long form Windows would make files of these names, which
+// hardly a program could open again: the layer refuses them as bad names.
+TEST_F(DriveT, DeviceNamesAreRefusedAsNewNames)
+{
+    writeFile("T:/Ziel/.tmp", "x");
+    Held ziel("T:/Ziel");
+    const char* names[] = {"CON", "nul", "NUL.mp3", "Aux.tar.gz", "aux .mp3", "COM1.txt",
+                           "com9", "LPT1", "lpt³.mp3", "PRN.wav"};
+    for (const char* name : names) {
+        PlatformFile file;
+        errno = 0;
+        if (platformCreateIn(ziel.folder, name, &file) == 0) {
+            platformClose(file);
+            ADD_FAILURE() << name << " was created";
+        }
+        EXPECT_EQ(EINVAL, errno) << name;
+        errno = 0;
+        EXPECT_EQ(-1, platformReplaceIn(ziel.folder, ".tmp", name)) << name;
+        EXPECT_EQ(EINVAL, errno) << name;
+    }
+    EXPECT_EQ(std::vector<std::string>{".tmp"}, listDir("T:/Ziel"));
+    // Names that only begin like a device's are names like any other.
+    for (const char* name : {"CONSOLE.mp3", "NULL", "COM10.txt", "LPT.mp3", "Nul-Acht.mp3"}) {
+        std::string path = std::string("T:/Ziel/") + name;
+        PlatformFile file;
+        ASSERT_EQ(0, platformCreateIn(ziel.folder, name, &file)) << name;
+        EXPECT_EQ(0, platformClose(file));
+        EXPECT_TRUE(pathExists(path)) << name;
+    }
+}
+
 TEST(PlatformFileFault, SortsWithoutEdquot)
 {
     struct Case {
@@ -203,7 +240,7 @@ TEST_F(DriveT, AFullDriveIsSortedAsFull)
          written += chunk.size())
         if (platformWrite(file, chunk.data(), chunk.size()) != 0)
             err = errno;
-    if (err == 0 && platformFlushToMedium(file) != 0)
+    if (err == 0 && platformFlushForRename(file) != 0)
         err = errno;
     platformClose(file);
     EXPECT_EQ(kFaultFull, platformFileFault(err)) << "errno " << err;
@@ -266,16 +303,24 @@ TEST(PlatformLayer, StartUpTurnsTheCriticalErrorDialogsOff)
     EXPECT_EQ(dialogsOff, after & dialogsOff);
 }
 
-// Only a file on a disk is read: a device name opens no copy.
+// Only a file on a disk is read: a device opens no copy. A file that has
+// a device's name is a file like any other.
 TEST_F(DriveT, OpenReadTakesOnlyFilesOnADisk)
 {
     makeDirs("T:/Musik");
     PlatformFile file;
     int64_t size = -1;
     errno = 0;
-    EXPECT_EQ(-1, platformOpenRead("NUL", &file, &size));
+    EXPECT_EQ(-1, platformOpenRead("//./NUL", &file, &size));
     EXPECT_EQ(ENODEV, errno) << "the null device";
     EXPECT_EQ(-1, platformOpenRead("T:/Musik", &file, &size)) << "a folder";
+    errno = 0;
+    EXPECT_EQ(-1, platformOpenRead("T:/Musik/NUL", &file, &size));
+    EXPECT_EQ(ENOENT, errno) << "no file of that name: not the device either";
+    writeFile("T:/Musik/NUL", "Datei");
+    ASSERT_EQ(0, platformOpenRead("T:/Musik/NUL", &file, &size));
+    EXPECT_EQ(5, size);
+    EXPECT_EQ(0, platformClose(file));
 }
 
 TEST_F(DriveT, AHeldFolderMeasuresItsDrive)
