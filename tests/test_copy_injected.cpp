@@ -475,7 +475,8 @@ TEST_F(InjectedFault, WhatWaitsForTheMediumStaysWithinTheGroupsBound)
             Injected fuse({c.fuse ? "fuse" : "none", 0, 0, tmp / "dst"});
             run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
         }
-        ASSERT_EQ("Fertig!", run.status);
+        ASSERT_EQ(0u, run.status.find("Fertig! ")) << run.status;
+        ASSERT_NE(std::string::npos, run.status.find("alle Dateien bearbeitet.")) << run.status;
         for (size_t i = 0; i < c.sizes.size(); ++i) {
             std::string name = std::to_string(i) + ".mp3";
             EXPECT_EQ(readFile(tmp / ("src/" + name)), readFile(tmp / ("dst/" + name))) << name;
@@ -503,7 +504,7 @@ TEST_F(InjectedFault, OnASlowStickTheGroupsShrinkToWhatTheMediumWrites)
     size_t before = shimTrace().size();
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
 
-    ASSERT_EQ("Fertig!", run.status);
+    ASSERT_EQ("Fertig! 24 Dateien kopiert (3,1 MB), alle Dateien bearbeitet.", run.status);
     EXPECT_EQ(25u, listDir(tmp / "stick").size()) << "24 copies and ext4's lost+found";
     // What waited at each flush of the volume.
     std::vector<long long> atFlush;
@@ -538,7 +539,7 @@ TEST_F(InjectedFault, AFullMediumDrainsWithoutOpeningTheRest)
     size_t before = shimTrace().size();
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, "0"});
 
-    EXPECT_EQ("Fertig!", run.status);
+    EXPECT_EQ("Fertig! 16 Dateien kopiert (65,5 kB), Zielmedium voll.", run.status);
     EXPECT_EQ(0, run.candidatesLeft);
     size_t copies = listDir(tmp / "stick").size();
     EXPECT_EQ(16u, copies) << "sixteen pages hold sixteen copies";
