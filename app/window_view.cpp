@@ -4,6 +4,7 @@
 #include "filler_ui.h"
 #include "german_numbers.h"
 #include "german_reason.h"
+#include "monotonic_clock.h"
 #include "run_control.h"
 #include "tooltip_text.h"
 
@@ -11,7 +12,6 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -152,11 +152,9 @@ void WindowFillView::showProgressRange(int32_t total)
 
 double g_passShowSeconds = kPassShowSeconds;
 
-// Seconds on a clock that never jumps, from an arbitrary start.
 static double monotonicSeconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return (double)monotonicMicros() / 1e6;
 }
 
 // Decides once per pass whether its values go into the widgets: nobody

@@ -194,21 +194,105 @@ int timeHeadlessFill(const char* source, const char* target)
     return 0;
 }
 
+// What a run with the window shown looked like from outside: the longest
+// time the window went without being serviced (each service redraws what
+// changed), and, where asked, "Abbruch" pressed at a moment of the run.
+struct WindowWatch {
+    std::chrono::steady_clock::time_point start, lastService;
+    double longestGap = 0;
+    double pressAfter = -1;  // seconds after the start; below 0: no press
+    bool pressed = false;
+};
+
+double since(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// A press at a moment the window was not serviced waits in the queue, as a
+// user's click would: it counts from that moment, not from its handling.
+void watchService(void* data)
+{
+    WindowWatch* watch = static_cast<WindowWatch*>(data);
+    auto now = std::chrono::steady_clock::now();
+    double gap = since(watch->lastService, now);
+    if (gap > watch->longestGap)
+        watch->longestGap = gap;
+    watch->lastService = now;
+    if (watch->pressAfter >= 0 && !watch->pressed && since(watch->start, now) >= watch->pressAfter
+        && strcmp(g_ui->startButton->label(), "Abbruch") == 0) {
+        g_ui->startButton->do_callback();
+        watch->pressed = true;
+    }
+}
+
+// Our temporary files left in dir.
+int countTemporaries(const char* dir)
+{
+    DIR* listing = opendir(dir);
+    if (!listing)
+        return -1;
+    int count = 0;
+    while (struct dirent* entry = readdir(listing))
+        count += strncmp(entry->d_name, ".kalvorin-", 10) == 0;
+    closedir(listing);
+    return count;
+}
+
+// Seconds from the newest file's last write in dir to now, on the clock
+// file times are taken from; -1 when dir holds none.
+double newestWriteAge(const char* dir)
+{
+    DIR* listing = opendir(dir);
+    if (!listing)
+        return -1;
+    struct timespec newest = {0, 0}, now;
+    while (struct dirent* entry = readdir(listing)) {
+        struct stat st;
+        if (entry->d_name[0] == '.' || fstatat(dirfd(listing), entry->d_name, &st, 0) != 0)
+            continue;
+        if (st.st_mtim.tv_sec > newest.tv_sec
+            || (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec > newest.tv_nsec))
+            newest = st.st_mtim;
+    }
+    closedir(listing);
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (newest.tv_sec == 0)
+        return -1;
+    return (double)(now.tv_sec - newest.tv_sec) + (now.tv_nsec - newest.tv_nsec) / 1e9;
+}
+
 // fill SOURCE TARGET shown|hidden [SOURCE ...]: one whole run, started
 // through the start button's own callback, as a click would, until the
-// window is drawn at rest.
-int timeFill(char** sources, int sourceCount, const char* target, bool shown)
+// window is drawn at rest. With pressAfter >= 0, "Abbruch" is pressed that
+// many seconds after the start. lastCopy: also the time from the last
+// copy's last write to the window at rest (the drain of a medium run full).
+int timeFill(char** sources, int sourceCount, const char* target, bool shown, double pressAfter,
+             bool lastCopy = false)
 {
     openWindow(shown, target, "0");
     for (int i = 0; i < sourceCount; ++i)
         g_ui->sourceBrowser->add(sources[i]);
+    WindowWatch watch;
+    watch.pressAfter = pressAfter;
+    Fl::add_check(watchService, &watch);
     double cpuStart = cpuSeconds();
-    auto start = std::chrono::steady_clock::now();
+    watch.start = watch.lastService = std::chrono::steady_clock::now();
     g_ui->startButton->do_callback();
     Fl::flush();
-    double seconds = secondsSince(start);
-    printf("fill_seconds=%.6f cpu_seconds=%.6f copies=%d status=\"%s\"\n", seconds,
-           cpuSeconds() - cpuStart, countEntries(target), g_ui->statusOutput->value());
+    auto rest = std::chrono::steady_clock::now();
+    double restAge = lastCopy ? newestWriteAge(target) - since(rest, std::chrono::steady_clock::now()) : -1;
+    Fl::remove_check(watchService, &watch);
+    watchService(&watch);
+    double seconds = since(watch.start, rest);
+    printf("fill_seconds=%.6f cpu_seconds=%.6f copies=%d temporaries=%d longest_gap=%.6f",
+           seconds, cpuSeconds() - cpuStart, countEntries(target), countTemporaries(target),
+           watch.longestGap);
+    if (pressAfter >= 0)
+        printf(" pressed=%d abort_seconds=%.6f", watch.pressed ? 1 : 0, seconds - pressAfter);
+    if (lastCopy)
+        printf(" last_copy_to_rest=%.6f", restAge);
+    printf(" status=\"%s\"\n", g_ui->statusOutput->value());
     return 0;
 }
 
@@ -326,7 +410,9 @@ int usage()
             "       fill_bench scan DIR REPEATS\n"
             "       fill_bench fill SOURCE TARGET shown|hidden|headless [SOURCE ...]\n"
             "       fill_bench drain COUNT TARGET [shown]\n"
-            "       fill_bench abort TARGET SOURCE ...\n");
+            "       fill_bench abort TARGET SOURCE ...\n"
+            "       fill_bench abort-at SECONDS TARGET SOURCE ...\n"
+            "       fill_bench fill-full TARGET SOURCE ...\n");
     return 2;
 }
 
@@ -345,7 +431,13 @@ int main(int argc, char** argv)
     if (mode == "fill" && argc >= 5) {
         bool shown = strcmp(argv[4], "shown") == 0;
         argv[4] = argv[2];  // the first source joins the others after the mode
-        return timeFill(argv + 4, argc - 4, argv[3], shown);
+        return timeFill(argv + 4, argc - 4, argv[3], shown, -1);
+    }
+    if (mode == "fill-full" && argc >= 4)
+        return timeFill(argv + 3, argc - 3, argv[2], true, -1, true);
+    if (mode == "abort-at" && argc >= 5) {
+        double after = atof(argv[2]);
+        return timeFill(argv + 4, argc - 4, argv[3], true, after);
     }
     if (mode == "drain" && argc == 4)
         return timeDrain(atoi(argv[2]), argv[3]);

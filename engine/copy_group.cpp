@@ -2,19 +2,43 @@
 #include "copy_group.h"
 
 #include "copy_one_file.h"
+#include "monotonic_clock.h"
 #include "platform.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 int g_groupMilliseconds = 250;
+int64_t g_groupBytes = 0;
 
 static int64_t nowMs()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return monotonicMs();
+}
+
+int64_t nextBound(int64_t bound, FlushRecord* record, int64_t bytes, int64_t micros)
+{
+    if (bytes < bound / 4)
+        return bound;
+    // In floating point: bytes * kFlushTargetMs * 1000 overflows nothing there.
+    double shown = (double)bytes * kFlushTargetMs * 1000.0 / (double)(micros < 1 ? 1 : micros);
+    record->shown[record->next] = shown > 1e15 ? (int64_t)1e15 : (int64_t)shown;
+    record->next = (record->next + 1) % kFlushesRecorded;
+    if (record->count < kFlushesRecorded)
+        ++record->count;
+    int64_t slowest = record->shown[0];
+    for (int i = 1; i < record->count; ++i)
+        if (record->shown[i] < slowest)
+            slowest = record->shown[i];
+    if (slowest > 2 * bound)
+        slowest = 2 * bound;
+    return slowest < kLeastBoundBytes ? kLeastBoundBytes : slowest;
+}
+
+bool groupWouldOverflow(const CopyGroup* group, int64_t bytes)
+{
+    return group->unflushed > 0 && group->unflushed + bytes > group->bound;
 }
 
 void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
@@ -22,7 +46,10 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
     group->folder = folder;
     group->count = 0;
     group->firstMs = 0;
-    group->flushMs = 0;
+    group->fixedMs = 0;
+    group->unflushed = 0;
+    group->bound = g_groupBytes > 0 ? g_groupBytes : kFirstBoundBytes;
+    group->flushes = FlushRecord{{0}, 0, 0};
     group->copies = static_cast<PendingCopy*>(calloc((size_t)capacity, sizeof(PendingCopy)));
     group->capacity = capacity;
     if (!group->copies) {
@@ -63,9 +90,10 @@ bool groupDue(const CopyGroup* group)
 {
     if (group->count == 0)
         return false;
-    if (group->count >= group->capacity || g_groupMilliseconds <= 0)
+    if (group->count >= group->capacity || g_groupMilliseconds <= 0
+        || group->unflushed >= group->bound)
         return true;
-    int64_t wait = 9 * group->flushMs;
+    int64_t wait = 9 * group->fixedMs;
     if (wait > kLongestGroupMs)
         wait = kLongestGroupMs;
     if (wait < g_groupMilliseconds)
@@ -88,15 +116,33 @@ static void failCommit(CommitResult* result, const char* name, int err)
     copyPath(result->name, name);
 }
 
-void commitGroup(CopyGroup* group, CommitResult* result)
+// Flushes what the group's copies (and the one in progress) wrote, then the
+// folder, and learns from how long each took: the data tell the medium's
+// speed, the folder what a flush costs beside them. Returns 0, or -1 with errno.
+static int flushGroup(CopyGroup* group, const PlatformFile* inProgress)
+{
+    int64_t start = monotonicMicros();
+    int flushed = inProgress ? platformFlushForRename(*inProgress) : 0;
+    if (flushed == 0)
+        flushed = platformFlushDataOf(group->folder);
+    int64_t dataDone = monotonicMicros();
+    if (flushed == 0)
+        flushed = platformFlushFolder(group->folder);
+    int err = errno;
+    group->fixedMs = (monotonicMicros() - dataDone) / 1000;
+    if (flushed == 0 && g_groupBytes <= 0)
+        group->bound = nextBound(group->bound, &group->flushes, group->unflushed, dataDone - start);
+    group->unflushed = 0;
+    errno = err;
+    return flushed;
+}
+
+void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inProgress)
 {
     memset(result, 0, sizeof *result);
-    if (group->count == 0)
+    if (group->count == 0 && group->unflushed == 0)
         return;
-    int64_t flushStart = nowMs();
-    int flushed = platformFlushVolumeOf(group->folder);
-    group->flushMs = nowMs() - flushStart;
-    if (flushed != 0) {
+    if (flushGroup(group, inProgress) != 0) {
         int err = errno;
         if (platformFileFault(err) == kFaultFull)
             result->full = true;

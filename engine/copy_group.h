@@ -15,14 +15,27 @@ struct PendingCopy {
     int err;        // after a commit that refused its name: why
 };
 
+// What the last few flushes showed of the medium's speed, as the bound each
+// would give. A throttled stick lets one flush through at once and holds the
+// next for a tenth of a second: the slowest of them is the one to go by.
+enum { kFlushesRecorded = 4 };
+struct FlushRecord {
+    int64_t shown[kFlushesRecorded];
+    int count;  // how many there are, up to kFlushesRecorded
+    int next;   // where the next goes
+};
+
 struct CopyGroup {
     PlatformFolder folder;  // the held target folder; the group does not close it
     PendingCopy* copies;
     int count;
     int capacity;
-    int64_t firstMs;   // when the first copy of the group was added
-    int64_t flushMs;   // how long the last flush of the volume took
-    PendingCopy lone;  // the room of a group of one, where no more could be had
+    int64_t firstMs;    // when the first copy of the group was added
+    int64_t fixedMs;    // what the last flush cost beside its data (the folder's flush)
+    int64_t unflushed;  // bytes written since that flush that no wait saw on the medium
+    int64_t bound;      // the most of them that may wait, learned from the flushes
+    FlushRecord flushes;
+    PendingCopy lone;   // the room of a group of one, where no more could be had
 };
 
 // How long a finished copy waits at least for its group's commit, in
@@ -30,10 +43,30 @@ struct CopyGroup {
 // enough that a pulled stick loses little. 0 commits every copy at once.
 // Tests change it.
 extern int g_groupMilliseconds;
-// Where one flush takes long (on exfat-fuse it writes out the whole device)
-// a group waits up to nine flushes long, so that flushing stays about a
-// tenth of the time, but never longer than this.
+// Where a flush costs much beside its data (exfat-fuse writes out the whole
+// device at each flush of a folder) a group waits up to nine such costs
+// long, so that flushing stays about a tenth of the time, but never longer
+// than this. A flush that is slow for its data (a stick) makes no group
+// wait longer: its bound keeps it short.
 enum { kLongestGroupMs = 2000 };
+
+// What waits for the medium is bounded by the medium's own speed: about
+// what it writes in kFlushTargetMs, so that one flush waits about that long
+// (the window breathes only before and after it). A medium not yet measured
+// starts with kFirstBoundBytes; no bound falls below kLeastBoundBytes.
+enum { kFlushTargetMs = 50 };
+enum : int64_t { kFirstBoundBytes = 512 << 10, kLeastBoundBytes = 256 << 10 };
+// Tests fix the bound with this; 0 learns it from the flushes, as the program does.
+extern int64_t g_groupBytes;
+// The bound after a flush that put bytes on the medium in micros (the
+// flush of the data, without the folder's), noted in record: what the
+// medium writes in kFlushTargetMs at the speed the slowest of the recent
+// flushes showed, not below kLeastBoundBytes and at most twice the bound
+// before. A flush of less than a quarter of the bound (what write-behind
+// leaves of big files) tells nothing of the speed and changes nothing.
+int64_t nextBound(int64_t bound, FlushRecord* record, int64_t bytes, int64_t micros);
+// True when bytes more would take what waits for the medium past the bound.
+bool groupWouldOverflow(const CopyGroup* group, int64_t bytes);
 
 // Gives the group of copies in folder room for capacity copies; without the
 // memory for them, a group of one, committed with every copy.
@@ -42,8 +75,9 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity);
 // name) and gives the room back.
 void closeCopyGroup(CopyGroup* group);
 void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t bytes = 0);
-// True when the group is full or its first copy has waited long enough:
-// g_groupMilliseconds, or nine times the last flush (up to kLongestGroupMs)
+// True when the group is full, holds its bound of bytes waiting for the
+// medium, or its first copy has waited long enough: g_groupMilliseconds, or
+// nine times the last flush's cost beside its data (up to kLongestGroupMs)
 // where that is longer.
 bool groupDue(const CopyGroup* group);
 // True when a pending copy is to get the name dest, names compared as the
@@ -63,8 +97,12 @@ struct CommitResult {
 
 // Flushes the volume of the group's folder once, then renames the group's
 // copies in the order they were added: no name reaches the medium before its
-// data. The group is empty afterwards; a copy that got no name is removed.
-// The copies whose names were refused stay readable, dest and err, as the
-// group's first result->passedOver copies until the next addToGroup: the
-// caller, who can tell whether the medium went with them, reports them.
-void commitGroup(CopyGroup* group, CommitResult* result);
+// data. inProgress, where given, is a copy still being written whose data
+// the flush must cover too (the group holds its bound mid-file). The group
+// is empty afterwards, nothing of it waits for the medium, and the flush has
+// taught it the bound; a copy that got no name is removed. A group with
+// nothing written since the last flush does nothing. The copies whose names
+// were refused stay readable, dest and err, as the group's first
+// result->passedOver copies until the next addToGroup: the caller, who can
+// tell whether the medium went with them, reports them.
+void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inProgress = nullptr);

@@ -41,62 +41,131 @@ static bool rangeNotOffered(int err)
     return err == ENOSYS || err == EXDEV || err == EINVAL || err == EOPNOTSUPP;
 }
 
-// Copies what it can of left bytes inside the kernel, lowering left. Returns
-// 0 to go on with read and write for the rest (not offered, or an error whose
-// side only they can tell), 1 when the source ended, -1 for a full or too
-// small medium, with *err.
-static int copyInKernel(PlatformFile source, PlatformFile temp, int64_t* left, int* err)
+// A copy under way: what is open, and how far its bytes have got.
+struct Stream {
+    PlatformFile source, temp;
+    int64_t left;      // bytes of the source still to copy
+    int64_t written;   // bytes in the temporary file
+    int64_t started;   // up to here started towards the medium
+    int64_t onMedium;  // up to here seen there by write-behind or a flush
+    bool inKernel;     // the kernel's copy is still offered
+    bool behind;       // write-behind is offered for this file
+};
+
+// One chunk of at most size bytes, in the kernel while it offers that, else
+// by read and write (also for the rest of a copy the kernel gave up: an
+// error whose side only they can tell). Returns the bytes copied, 0 at the
+// source's end, or -1 with *result and *err.
+static int64_t copyChunk(Stream* stream, char* buffer, size_t size, CopyResult* result, int* err)
 {
-    while (*left > 0) {
-        int64_t done = platformCopyRange(source, temp, *left);
-        if (done == 0)
-            return 1;
-        if (done > 0) {
-            *left -= done;
-            continue;
-        }
+    size_t want = stream->left < (int64_t)size ? (size_t)stream->left : size;
+    if (stream->inKernel) {
+        int64_t done = platformCopyRange(stream->source, stream->temp, (int64_t)want);
+        if (done >= 0)
+            return done;
         FileFault fault = platformFileFault(errno);
         if (!rangeNotOffered(errno) && (fault == kFaultFull || fault == kFaultTooLarge)) {
             *err = errno;
+            *result = writeFault(*err);
             return -1;
         }
+        stream->inKernel = false;
+    }
+    int64_t got = platformRead(stream->source, buffer, want);
+    if (got < 0) {
+        *err = errno;
+        *result = kCopyPassedOver;
+        return -1;
+    }
+    if (got > 0 && platformWrite(stream->temp, buffer, (size_t)got) != 0) {
+        *err = errno;
+        *result = writeFault(*err);
+        return -1;
+    }
+    return got;
+}
+
+// Write-behind: once a range is written it is started, and the range before
+// it waited for; at the end of a file that had ranges the rest is only
+// started (the group's flush waits for it, together with the other
+// copies'). A file of less than one range is left to the group's flush:
+// started one by one, small files cost the disk many small writes.
+// Returns 0, or -1 with errno.
+static int pushBehind(Stream* stream, const CopyPace& pace, bool atEnd)
+{
+    if (!stream->behind || stream->written == stream->started || stream->written < pace.rangeBytes
+        || (!atEnd && stream->written - stream->started < pace.rangeBytes))
+        return 0;
+    int64_t waitFrom = atEnd ? stream->started : stream->onMedium;
+    int pushed = platformWriteBehind(stream->temp, waitFrom, stream->started, stream->written);
+    if (pushed < 0)
+        return -1;
+    if (pushed == 0) {
+        stream->behind = false;
         return 0;
     }
-    return 1;
+    if (!atEnd) {
+        *pace.unflushed -= stream->started - stream->onMedium;
+        stream->onMedium = stream->started;
+    }
+    stream->started = stream->written;
+    return 0;
+}
+
+// What the fill said between two chunks. Returns kCopyDone to go on.
+static CopyResult takeAnswer(Stream* stream, PaceAnswer answer, int* err)
+{
+    switch (answer) {
+    case kPaceGoOn:
+        return kCopyDone;
+    case kPaceFlushed:
+        stream->onMedium = stream->started = stream->written;
+        return kCopyDone;
+    case kPaceGiveUp:
+        return kCopyGivenUp;
+    case kPaceFailed:
+        break;
+    }
+    *err = errno;
+    return writeFault(*err);
 }
 
 // Streams the first size bytes of source into temp: a file that grows
 // meanwhile, or a pseudo file that never ends, can't fill the medium.
-// Returns kCopyDone with the bytes written in *written, or what went wrong
-// with *err.
-static CopyResult streamFile(PlatformFile source, int64_t size, PlatformFile temp, char* buffer,
-                             size_t bufferSize, int* err, int64_t* written)
+// Between chunks the fill has its say. Returns kCopyDone, or what went
+// wrong with *err.
+static CopyResult streamFile(Stream* stream, const CopyRequest& request, int* err)
 {
-    int64_t left = size;
-    int inKernel = copyInKernel(source, temp, &left, err);
-    if (inKernel < 0)
-        return writeFault(*err);
-    while (inKernel == 0 && left > 0) {
-        size_t want = left < (int64_t)bufferSize ? (size_t)left : bufferSize;
-        int64_t got = platformRead(source, buffer, want);
-        if (got < 0) {
-            *err = errno;
-            return kCopyPassedOver;
-        }
-        if (got == 0)
+    const CopyPace* pace = request.pace;
+    CopyResult result = kCopyDone;
+    while (stream->left > 0 && result == kCopyDone) {
+        if (pace)
+            result = takeAnswer(stream, pace->beforeChunk(pace->data, stream->temp, stream->written,
+                                                          (int64_t)request.bufferSize), err);
+        if (result != kCopyDone)
             break;
-        if (platformWrite(temp, buffer, (size_t)got) != 0) {
-            *err = errno;
-            return writeFault(*err);
+        int64_t got = copyChunk(stream, request.buffer, request.bufferSize, &result, err);
+        if (got <= 0)
+            break;
+        stream->left -= got;
+        stream->written += got;
+        if (pace) {
+            *pace->unflushed += got;
+            if (pushBehind(stream, *pace, false) != 0) {
+                *err = errno;
+                result = writeFault(*err);
+            }
         }
-        left -= got;
     }
-    *written = size - left;
-    if (platformFlushForRename(temp) != 0) {
+    if (result == kCopyDone && pace && pushBehind(stream, *pace, true) != 0) {
         *err = errno;
-        return writeFault(*err);
+        result = writeFault(*err);
     }
-    return kCopyDone;
+    if (result == kCopyDone && platformFlushForRename(stream->temp) != 0) {
+        *err = errno;
+        result = writeFault(*err);
+    }
+    return result;
 }
 
 // A volume whose room can't be told is left to say so while writing.
@@ -154,21 +223,24 @@ CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err,
     if (result != kCopyDone)
         return result;
 
-    PlatformFile temp;
-    if (createTemporary(request.target, tempName, &temp) != 0) {
+    Stream stream = {source, {0}, size, 0, 0, 0, true, true};
+    if (createTemporary(request.target, tempName, &stream.temp) != 0) {
         *err = errno;
         result = createFault(*err);
     } else {
-        int64_t written = 0;
-        result = streamFile(source, size, temp, request.buffer, request.bufferSize, err, &written);
-        if (platformClose(temp) != 0 && result == kCopyDone) {
+        result = streamFile(&stream, request, err);
+        if (platformClose(stream.temp) != 0 && result == kCopyDone) {
             *err = errno;
             result = writeFault(*err);
         }
-        if (result != kCopyDone)
+        if (result != kCopyDone) {
             platformRemoveIn(request.target, tempName);
-        else if (bytes)
-            *bytes = written;
+            // Its data go with the file: nothing of it waits for the medium.
+            if (request.pace)
+                *request.pace->unflushed -= stream.written - stream.onMedium;
+        } else if (bytes) {
+            *bytes = stream.written;
+        }
     }
     platformClose(source);
     return result;

@@ -16,7 +16,8 @@ enum CopyResult {
     kCopyTargetFull,    // the medium has no room left; nothing copied
     kCopySourceError,   // the source can't be opened; *err says why
     kCopyCreateError,   // nothing can be created in the target; *err says why
-    kCopyWriteError     // writing to the target failed; *err says why
+    kCopyWriteError,    // writing to the target failed; *err says why
+    kCopyGivenUp        // given up between two chunks ("Abbruch"); nothing left
 };
 
 // What may become of a file that stands under the destination's name already.
@@ -25,6 +26,30 @@ enum DestRule {
                    // source tree, so the name is no source's own, and a rename
                    // leaves the other names of a hard link whole
     kDestKeep      // kept: an original of the user's (target inside a source)
+};
+
+// What the fill says between two chunks of a copy.
+enum PaceAnswer {
+    kPaceGoOn,     // copy the next chunk
+    kPaceFlushed,  // go on; everything written so far is on the medium now
+    kPaceGiveUp,   // give the copy up ("Abbruch")
+    kPaceFailed    // making room on the medium failed, with errno
+};
+
+// How a copy keeps step with the medium and the window, chunk by chunk.
+struct CopyPace {
+    // The bytes written that wait for the medium (the fill's count): the copy
+    // adds what it writes, and takes off what write-behind saw on the medium
+    // and, where it is given up, what it had written.
+    int64_t* unflushed;
+    // Write-behind ranges: each is started as soon as it is written, and the
+    // one before it waited for, so the medium writes while the copy goes on.
+    int64_t rangeBytes;
+    // Called before every chunk of at most bytes, with the file in progress
+    // and what it holds so far: the window breathes there, and room is made
+    // on the medium.
+    PaceAnswer (*beforeChunk)(void* data, PlatformFile inProgress, int64_t written, int64_t bytes);
+    void* data;
 };
 
 // What one copy is to do.
@@ -37,14 +62,16 @@ struct CopyRequest {
                              // them, or kRoomUnknown to ask the volume
     char* buffer;            // the chunk buffer
     size_t bufferSize;
+    const CopyPace* pace = nullptr;  // null: one chunk after another, nobody asked
 };
 
 // Copies at most the bytes the source holds when opened into a new temporary
 // file of ours in the target, complete and closed; its name goes to tempName
 // (kTemporaryNameSize bytes). Where the rule keeps what stands under
 // destName, kCopyPassedOver and nothing is written. On any result but
-// kCopyDone nothing of it is left. bytes, where given, gets the size of a
-// finished copy.
+// kCopyDone nothing of it is left. Copied in chunks of at most bufferSize,
+// in the kernel where it offers that, else by read and write. bytes, where
+// given, gets the size of a finished copy.
 CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err,
                            int64_t* bytes = nullptr);
 // Why copyToTemporary passed a file over, told by the *err it left.

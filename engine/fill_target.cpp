@@ -5,6 +5,7 @@
 #include "copy_group.h"
 #include "copy_one_file.h"
 #include "free_percent.h"
+#include "monotonic_clock.h"
 #include "passed_over.h"
 #include "path_buffer.h"
 #include "platform.h"
@@ -17,24 +18,36 @@
 #include <cstring>
 
 int g_abortRequested = 0;
+int g_breathMilliseconds = kBreathMs;
 
-// 128 KiB a read and a write: fewer calls, and FUSE file systems such as
-// exfat-fuse take that in one piece where 64 KiB got split.
+// 128 KiB a chunk: fewer calls, and FUSE file systems such as exfat-fuse
+// take that in one piece where 64 KiB got split.
 enum { kCopyBufferSize = 131072, kGroupCapacity = 1024 };
+// Write-behind keeps at most two ranges of a copy waiting for the medium.
+enum : int64_t { kLargestRangeBytes = 4 << 20 };
 
 // What one fill keeps for its whole length.
 struct Fill {
     FillView* view;
     const RunHold* hold;
     const HeldTarget* target;
+    FillOutcome* outcome;
     int32_t total;
     int targetFull;
     bool keepExisting;
+    bool commitFailed;    // a commit between two chunks ended the fill
     int32_t copied;
     int64_t copiedBytes;
+    int64_t lastBreathMs;
     CopyGroup group;  // finished copies waiting for their flush and rename
     char copyBuffer[kCopyBufferSize];
 };
+
+static void breathe(Fill* fill)
+{
+    fill->view->breathe();
+    fill->lastBreathMs = monotonicMs();
+}
 
 // The entry at a random position among those still listed; null only
 // when none is left.
@@ -89,16 +102,17 @@ static int targetPath(const Fill& fill, char* path, const char* name)
 }
 
 // Commits the finished copies of the group and counts what became of them;
-// the path must still lead to the held folder. Returns 0 to go on, -1 when
-// the medium failed or went (the outcome says where).
-static int commitCopies(Fill* fill, FillOutcome* outcome)
+// the path must still lead to the held folder. inProgress: a copy being
+// written, whose data the flush covers too. Returns 0 to go on, -1 when the
+// medium failed or went (the outcome says where).
+static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* inProgress = nullptr)
 {
-    if (fill->group.count == 0)
+    if (fill->group.count == 0 && fill->group.unflushed == 0)
         return 0;
     if (!targetStillThere(*fill->target))
         return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     CommitResult result;
-    commitGroup(&fill->group, &result);
+    commitGroup(&fill->group, &result, inProgress);
     fill->copied += result.renamed;
     fill->copiedBytes += result.renamedBytes;
     // A rename refused makes the fill look too: a medium that went takes
@@ -155,6 +169,42 @@ static int sourceUnopened(Fill* fill, const char* sourcePath, int openErr, FillO
     return 0;
 }
 
+// Between two chunks of a copy: the window breathes when its last breath is
+// g_breathMilliseconds ago, and an abort gives the copy up (on a slow stick
+// finishing a big file would keep the window waiting for minutes); a copy
+// that is done in its first chunk is still finished, as one whose pass took
+// the press always was. Where the next chunk would take what waits for the
+// medium past the group's bound, the group is committed first, its flush
+// covering the copy in progress too: no flush waits much longer than
+// kFlushTargetMs.
+static PaceAnswer paceChunk(void* data, PlatformFile inProgress, int64_t written, int64_t bytes)
+{
+    Fill* fill = static_cast<Fill*>(data);
+    if (monotonicMs() - fill->lastBreathMs >= g_breathMilliseconds)
+        breathe(fill);
+    if (g_abortRequested && written > 0)
+        return kPaceGiveUp;
+    if (!groupWouldOverflow(&fill->group, bytes))
+        return kPaceGoOn;
+    if (commitCopies(fill, fill->outcome, &inProgress) != 0) {
+        fill->commitFailed = true;
+        return kPaceGiveUp;
+    }
+    // A medium found full by the commit takes no more of this copy either.
+    return fill->targetFull ? kPaceGiveUp : kPaceFlushed;
+}
+
+// A quarter of the bound, so that what write-behind leaves of a copy (two
+// ranges at most) stays well within it; whole chunks.
+static int64_t rangeBytes(const CopyGroup& group)
+{
+    int64_t range = group.bound / 4;
+    if (range > kLargestRangeBytes)
+        range = kLargestRangeBytes;
+    range -= range % kCopyBufferSize;
+    return range < (int64_t)kCopyBufferSize ? (int64_t)kCopyBufferSize : range;
+}
+
 // What one pass is to copy.
 struct Pick {
     const char* sourcePath;
@@ -177,9 +227,10 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
     // A copy of the group not yet renamed is as good as there: beside
     // originals its name is taken.
     bool taken = fill->keepExisting && groupHoldsDest(&fill->group, pick.destName);
+    CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, fill};
     CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
                            fill->keepExisting ? kDestKeep : kDestReplace, pick.room,
-                           fill->copyBuffer, sizeof fill->copyBuffer};
+                           fill->copyBuffer, sizeof fill->copyBuffer, &pace};
     CopyResult result = !pick.destFits || taken ? kCopyPassedOver
                                                 : copyToTemporary(request, tempName, &err, &bytes);
     switch (result) {
@@ -197,6 +248,10 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
         // Not the file's fault: it is not passed over, and a smaller one may fit.
         ++outcome->leftForRoom;
         return 0;
+    case kCopyGivenUp:
+        // "Abbruch" inside the file: nothing of it is left, and the passes
+        // after it drain; or a commit between its chunks ended the fill.
+        return fill->commitFailed ? -1 : 0;
     case kCopyTargetFull:
         // This candidate is the first drained one; the window says so at once.
         if (commitCopies(fill, outcome) != 0)
@@ -229,8 +284,8 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     // The gauge measures the held folder, and its reading also weighs the
     // file: one question to the volume a pass (on exfat-fuse each one counts
     // the free clusters anew).
-    uint64_t room = kRoomUnknown;
-    int freePct = freePercent(fill->target->folder, &room);
+    uint64_t room = kRoomUnknown, unitBytes = 0;
+    int freePct = freePercent(fill->target->folder, &room, &unitBytes);
     if (freePct < 0)
         return failAfterCommit(fill, outcome, FillEnd::targetUnreachable, fill->target->dir, errno);
 
@@ -243,7 +298,9 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
         destPath[0] = '\0';
 
     view.showPass(pass, sourcePath);
-    if (freePct < readMinimum(view.minimumText()))
+    // Less room than one allocation unit takes no more file (but an empty
+    // one): the rest drains without a file opened.
+    if (freePct < readMinimum(view.minimumText()) || (room != kRoomUnknown && room < unitBytes))
         fill->targetFull = 1;
 
     if (fill->targetFull || g_abortRequested) {
@@ -251,10 +308,10 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
         if (commitCopies(fill, outcome) != 0)
             return -1;
         showDraining(fill);
-        view.breathe();
+        breathe(fill);
     } else {
         view.showCopying(pass, fill->total, freePct, destPath);
-        view.breathe();
+        breathe(fill);
         Pick pick = {sourcePath, destName, destPath, destFits, room};
         if (copyPicked(fill, pick, outcome) != 0)
             return -1;
@@ -290,8 +347,11 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     fill.view = &view;
     fill.hold = &hold;
     fill.target = &hold.target;
+    fill.outcome = &outcome;
     fill.targetFull = 0;
+    fill.commitFailed = false;
     fill.copied = 0;
+    fill.lastBreathMs = monotonicMs();
     fill.copiedBytes = 0;
     fill.total = g_candidateCount;
     view.showProgressRange(fill.total);

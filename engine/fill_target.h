@@ -9,6 +9,13 @@
 // control clears it when a run starts; nothing clears it when one ends.
 extern int g_abortRequested;
 
+// How often at most a copy lets the window breathe between two of its
+// chunks, in milliseconds: often enough that the window always answers,
+// seldom enough that it costs nothing beside the copy. 0 breathes at every
+// chunk; tests set that.
+extern int g_breathMilliseconds;
+enum { kBreathMs = 20 };
+
 // Works through the candidate list in random order, copying each picked file
 // into the held target until its volume is below the minimum free space or
 // an abort is asked for; the rest is then taken off without copying. Every

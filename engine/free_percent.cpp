@@ -5,17 +5,21 @@
 #include <climits>
 #include <cstdlib>
 
-int freePercent(PlatformFolder folder, uint64_t* freeBytes)
+int freePercent(PlatformFolder folder, uint64_t* freeBytes, uint64_t* unitBytes)
 {
     if (freeBytes)
         *freeBytes = kRoomUnknown;
-    uint64_t freeUnits = 0, totalUnits = 0, unitBytes = 0;
-    if (platformFolderUnits(folder, &freeUnits, &totalUnits, &unitBytes) != 0)
+    if (unitBytes)
+        *unitBytes = 0;
+    uint64_t freeUnits = 0, totalUnits = 0, unit = 0;
+    if (platformFolderUnits(folder, &freeUnits, &totalUnits, &unit) != 0)
         return -1;
     if (totalUnits == 0)
         return 100;
-    if (freeBytes && unitBytes != 0 && freeUnits <= kRoomUnknown / unitBytes)
-        *freeBytes = freeUnits * unitBytes;
+    if (unitBytes)
+        *unitBytes = unit;
+    if (freeBytes && unit != 0 && freeUnits <= kRoomUnknown / unit)
+        *freeBytes = freeUnits * unit;
     uint64_t percent = freeUnits * 100 / totalUnits;
     return percent > 100 ? 100 : (int)percent;
 }

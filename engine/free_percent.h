@@ -11,8 +11,9 @@ static const uint64_t kRoomUnknown = ~(uint64_t)0;
 // -1 with errno when the volume can't be measured. A volume that gives no
 // size at all (ramfs, a tmpfs without a limit) shows no limit: 100.
 // freeBytes, where asked, gets the bytes this user may still write there,
-// or kRoomUnknown when they can't be told.
-int freePercent(PlatformFolder folder, uint64_t* freeBytes = nullptr);
+// or kRoomUnknown when they can't be told; unitBytes the size of one
+// allocation unit (0 where it can't be told).
+int freePercent(PlatformFolder folder, uint64_t* freeBytes = nullptr, uint64_t* unitBytes = nullptr);
 
 // The minimum field read as atoi would, but clamped to the int range.
 int readMinimum(const char* text);

@@ -2,12 +2,12 @@
 #include "scan_source.h"
 
 #include "candidate_list.h"
+#include "monotonic_clock.h"
 #include "passed_over.h"
 #include "path_buffer.h"
 #include "platform.h"
 #include "run_control.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,12 +78,6 @@ struct Walk {
     bool stop;  // no memory for an entry, or an abort was asked for
 };
 
-static int64_t steadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // With a view: stops the walk once an abort is asked for, and lets the
 // window breathe, with the count of files listed so far, when the last
 // breath is kScanBreathMs ago. The clock is cheap next to the status call
@@ -93,10 +87,10 @@ static void breatheIfDue(Walk* walk)
     ScanContext* context = walk->context;
     if (!context->view)
         return;
-    if (!g_abortRequested && steadyMs() - context->lastBreathMs >= kScanBreathMs) {
+    if (!g_abortRequested && monotonicMs() - context->lastBreathMs >= kScanBreathMs) {
         context->view->showScanning(g_candidateCount);
         context->view->breathe();
-        context->lastBreathMs = steadyMs();
+        context->lastBreathMs = monotonicMs();
     }
     if (g_abortRequested)
         walk->stop = true;
@@ -181,7 +175,7 @@ int scanSource(const char* dir, ScanContext* context)
     if (!context)
         context = &own;
     if (context->view && context->lastBreathMs < 0)
-        context->lastBreathMs = steadyMs();
+        context->lastBreathMs = monotonicMs();
     // The text is copied first: with a view, the source line it came from may
     // change or go while the scan breathes.
     size_t len = strlen(dir);

@@ -88,8 +88,17 @@ int platformWrite(PlatformFile file, const void* data, size_t size);
 // end of from), or -1 with errno; ENOSYS, EXDEV, EINVAL or EOPNOTSUPP mean
 // "not here": read and write instead.
 int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size);
+// Write-behind while a file is written: starts putting the bytes from `from`
+// to `to` of file on the medium, then waits until those from waitFrom to
+// `from` (the range started the time before) are there. So the medium
+// writes one range while the next is copied, and no more than two ranges of
+// a copy wait in memory. Returns 1 when the bytes before `from` are on the
+// medium, 0 where the system offers no such thing for this file (FUSE, whose
+// daemon holds what it was given in a cache of its own; Windows): then only
+// a flush puts them there. -1 with errno when writing failed.
+int platformWriteBehind(PlatformFile file, int64_t waitFrom, int64_t from, int64_t to);
 // A copy's own flush before its rename, where the volume can't be flushed as
-// a whole (Windows: the whole file); nothing where platformFlushVolumeOf
+// a whole (Windows: the whole file); nothing where platformFlushDataOf
 // covers it. Returns 0, or -1 with errno.
 int platformFlushForRename(PlatformFile file);
 // Closes file; it is gone even when this reports an error. Returns 0, or -1 with errno.
@@ -100,12 +109,13 @@ int platformClose(PlatformFile file);
 int platformReplaceIn(PlatformFolder folder, const char* from, const char* to);
 // Removes the file name from folder, also a read-only one. Returns 0, or -1 with errno.
 int platformRemoveIn(PlatformFolder folder, const char* name);
-// Puts everything written to the held folder's volume on the medium, then
-// the folder's own entries: one flush for a whole group of copies. Returns
-// 0, or -1 with errno.
-int platformFlushVolumeOf(PlatformFolder folder);
+// Puts the data written to the held folder's volume on the medium: one
+// flush for a whole group of copies, before platformFlushFolder puts the
+// folder's own entries there. Returns 0, or -1 with errno.
+int platformFlushDataOf(PlatformFolder folder);
 // Puts the folder's own entries (the names of new and renamed files) on the
-// medium. Returns 0, or -1 with errno.
+// medium. Returns 0, or -1 with errno. Right after platformFlushDataOf it
+// has little to write: what it takes then is the medium's own cost of a flush.
 int platformFlushFolder(PlatformFolder folder);
 // 1 when the two names, in one folder of the target, name one entry as its
 // file system compares names: byte for byte on Linux, without regard to

@@ -237,24 +237,63 @@ int64_t platformCopyRange(PlatformFile from, PlatformFile to, int64_t size)
 #endif
 }
 
+#ifdef __linux__
+// FUSE keeps no dirty pages of its own files: sync_file_range finds nothing
+// to write there and says nothing about the daemon's cache.
+static bool onFuse(int fd)
+{
+    struct statfs fs;
+    return fstatfs(fd, &fs) == 0 && (uint32_t)fs.f_type == 0x65735546u;
+}
+#endif
+
+#ifdef __linux__
+// A file system that has no say in it refuses the call itself.
+static int notOfferedOrFailed()
+{
+    return errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == ESPIPE ? 0 : -1;
+}
+#endif
+
+int platformWriteBehind(PlatformFile file, int64_t waitFrom, int64_t from, int64_t to)
+{
+#ifdef __linux__
+    int fd = (int)file.handle;
+    if (to > from && sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE) != 0)
+        return notOfferedOrFailed();
+    if (from <= waitFrom)
+        return 1;
+    // Asked only where there is something to wait for: on exfat-fuse each
+    // question goes to the daemon, and a small file has no range to wait for.
+    if (onFuse(fd))
+        return 0;
+    unsigned all = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    return sync_file_range(fd, waitFrom, from - waitFrom, all) == 0 ? 1 : notOfferedOrFailed();
+#else
+    (void)file, (void)waitFrom, (void)from, (void)to;
+    return 0;
+#endif
+}
+
 // syncfs covers the file; an fsync of each would cost the medium one flush a file.
 int platformFlushForRename(PlatformFile)
 {
     return 0;
 }
 
-// syncfs puts the data of every file of the volume on the medium (on FUSE
-// file systems it may do nothing), and the fsync of the folder, which FUSE
-// passes on, its entries.
-int platformFlushVolumeOf(PlatformFolder folder)
+// syncfs puts the data of every file of the volume on the medium (on a
+// FUSE file system of a block device, such as exfat-fuse, those of the
+// device; on other FUSE file systems it may do nothing: the fsync of the
+// folder, which FUSE passes on, follows it).
+int platformFlushDataOf(PlatformFolder folder)
 {
 #ifdef __linux__
-    if (syncfs(folderFd(folder)) != 0)
-        return -1;
+    return syncfs(folderFd(folder)) == 0 ? 0 : -1;
 #else
+    (void)folder;
     sync();
+    return 0;
 #endif
-    return platformFlushFolder(folder);
 }
 
 int platformFlushFolder(PlatformFolder folder)

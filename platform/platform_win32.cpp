@@ -771,12 +771,20 @@ int64_t platformCopyRange(PlatformFile, PlatformFile, int64_t)
 
 // Windows has no flush of a whole volume for an ordinary user: each copy is
 // flushed before its rename, which keeps the same promise.
+// The cache manager's lazy writer writes behind on its own schedule, and
+// nothing starts it for a range without waiting for the whole file
+// (FlushFileBuffers): the fill flushes a file whose data grows past its bound.
+int platformWriteBehind(PlatformFile, int64_t, int64_t, int64_t)
+{
+    return 0;
+}
+
 int platformFlushForRename(PlatformFile file)
 {
     return platformFlushToMedium(file);
 }
 
-int platformFlushVolumeOf(PlatformFolder)
+int platformFlushDataOf(PlatformFolder)
 {
     return 0;
 }

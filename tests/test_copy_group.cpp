@@ -2,24 +2,18 @@
 // commit makes of each copy, and what is left when it is given up.
 #include "copy_group.h"
 
+#include "monotonic_clock.h"
 #include "platform.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-int64_t steadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 class Group : public ::testing::Test {
 protected:
@@ -47,13 +41,14 @@ protected:
 };
 
 // Due when full, or when its first copy has waited the interval, or nine
-// flushes where a flush is slow, but never longer than kLongestGroupMs.
+// times what a flush costs beside its data where that is long, but never
+// longer than kLongestGroupMs.
 TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
 {
     struct Case {
         const char* name;
         int intervalMs;
-        int64_t flushMs, ageMs;
+        int64_t fixedMs, ageMs;
         int copies;
         bool due;
     } cases[] = {
@@ -73,10 +68,76 @@ TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
         group.count = 0;
         for (int i = 0; i < c.copies; ++i)
             addToGroup(&group, ("t" + std::to_string(i)).c_str(), "");
-        group.flushMs = c.flushMs;
-        group.firstMs = steadyMs() - c.ageMs;
+        group.fixedMs = c.fixedMs;
+        group.firstMs = monotonicMs() - c.ageMs;
         EXPECT_EQ(c.due, groupDue(&group));
         group.count = 0;
+    }
+}
+
+// Due also, however young, once what waits for the medium reaches the
+// bound; and a copy is told before a chunk that would take it past.
+TEST_F(Group, IsDueAtItsBoundOfBytes)
+{
+    g_groupMilliseconds = 60000;
+    addToGroup(&group, "t0", "");
+    EXPECT_EQ(kFirstBoundBytes, group.bound) << "a medium not yet measured";
+    struct Case {
+        const char* name;
+        int64_t unflushed, next;
+        bool due, overflows;
+    } cases[] = {
+        {"little waiting", 1000, 131072, false, false},
+        {"the next chunk fits exactly", kFirstBoundBytes - 131072, 131072, false, false},
+        {"the next chunk would go past", kFirstBoundBytes - 131071, 131072, false, true},
+        {"the bound reached", kFirstBoundBytes, 131072, true, true},
+        {"nothing waiting, a chunk larger than the bound", 0, 2 * kFirstBoundBytes, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        group.unflushed = c.unflushed;
+        EXPECT_EQ(c.due, groupDue(&group));
+        EXPECT_EQ(c.overflows, groupWouldOverflow(&group, c.next));
+    }
+    group.unflushed = 0;
+}
+
+// What the flushes teach, flush after flush: the bytes the medium writes in
+// kFlushTargetMs at the speed the slowest of the last few showed, never
+// below the least, at most twice the bound a flush, nothing from a flush
+// that had little to write.
+TEST(GroupBound, IsLearnedFromTheFlushes)
+{
+    const int64_t mib = 1 << 20, kib = 1 << 10;
+    const int64_t us = 1000 * kFlushTargetMs;  // a flush of kFlushTargetMs
+    struct Flush {
+        int64_t bytes, micros, bound;  // the bound after it
+    };
+    struct Case {
+        const char* name;
+        std::vector<Flush> flushes;
+    } cases[] = {
+        {"as fast as the bound", {{mib, us, mib}, {mib, us, mib}}},
+        {"half as fast: the bound halves", {{mib, 2 * us, mib / 2}, {mib / 2, us, mib / 2}}},
+        {"very slow: the least", {{mib, 1000 * us, kLeastBoundBytes}}},
+        {"a fast disk: twofold a flush",
+         {{mib, us / 100, 2 * mib}, {2 * mib, us / 100, 4 * mib}, {4 * mib, us / 100, 8 * mib}}},
+        {"an instant flush (tmpfs): twofold", {{mib, 0, 2 * mib}}},
+        {"little to write tells nothing", {{mib / 4 - 1, 1000 * us, mib}, {mib / 4 - 1, 1, mib}}},
+        // A throttle that holds one flush and lets the next ones through at
+        // once: the bound keeps to the held one while it is recorded.
+        {"a throttled stick's bursts",
+         {{mib, 2 * us, 512 * kib}, {512 * kib, 1, 512 * kib}, {512 * kib, 1, 512 * kib},
+          {512 * kib, 1, 512 * kib}, {512 * kib, 1, mib}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t bound = mib;
+        FlushRecord record = {{0}, 0, 0};
+        for (size_t k = 0; k < c.flushes.size(); ++k) {
+            bound = nextBound(bound, &record, c.flushes[k].bytes, c.flushes[k].micros);
+            EXPECT_EQ(c.flushes[k].bound, bound) << "after flush " << k;
+        }
     }
 }
 

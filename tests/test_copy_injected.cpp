@@ -322,6 +322,7 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
     REQUIRE_SHIM();
     TempDir tmp;
     GroupInterval oneGroup(60000);
+    GroupBound roomForAll(64 << 20);
     struct Case {
         const char* name;
         Fault fault;
@@ -337,7 +338,9 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
         // they are counted.
         {"the medium runs full", {"rename", ENOSPC, 0, tmp / "dst/0002-"}, -1, -1, 4,
          "Fertig! 4 Dateien kopiert (800,0 kB), Zielmedium voll."},
-        {"aborted", {"none", 0, 0, ""}, 1, -1, 2, "Fertig! 2 Dateien kopiert (400,0 kB), Abbruch."},
+        // The file of the pass that took the press is two chunks long: it is
+        // given up after its first, and leaves nothing.
+        {"aborted", {"none", 0, 0, ""}, 1, -1, 1, "Fertig! 1 Datei kopiert (200,0 kB), Abbruch."},
         {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, nullptr},
     };
     for (const Case& c : cases) {
@@ -400,6 +403,153 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
     }
 }
 
+namespace {
+
+// How far the shim's trace lets written bytes wait for the medium of the
+// folder dir: each write into a file there adds its bytes, each wait for
+// bytes of one takes them off, a flush of the volume takes all.
+struct Waiting {
+    long long most = 0;  // the most that waited at any moment
+    int flushes = 0;
+    int waits = 0;
+};
+
+Waiting waitingFor(const std::vector<std::string>& events, const std::string& dir)
+{
+    Waiting seen;
+    long long now = 0;
+    for (const std::string& event : events) {
+        size_t space = event.find(' '), last = event.rfind(' ');
+        std::string what = event.substr(0, space);
+        std::string path = event.substr(space + 1, last - space - 1);
+        if (what == "syncfs" && event.substr(space + 1) == dir) {
+            now = 0;
+            ++seen.flushes;
+        } else if ((what == "write" || what == "wait") && path.rfind(dir + "/", 0) == 0) {
+            long long bytes = atoll(event.c_str() + last + 1);
+            now += what == "write" ? bytes : -bytes;
+            seen.waits += what == "wait";
+        }
+        if (now > seen.most)
+            seen.most = now;
+    }
+    return seen;
+}
+
+} // namespace
+
+// Data waiting for the medium is held to the group's bound, whatever the
+// files: small ones commit their group when it holds the bound, big ones are
+// written behind range by range, and where write-behind is not offered
+// (exfat-fuse) a big one commits the group in the middle of its copy, the
+// flush covering it. The time rule is kept out of the way.
+TEST_F(InjectedFault, WhatWaitsForTheMediumStaysWithinTheGroupsBound)
+{
+    REQUIRE_SHIM();
+    const int64_t kib = 1024;
+    struct Case {
+        const char* name;
+        std::vector<size_t> sizes;
+        int64_t bound;
+        bool fuse;         // write-behind not offered
+        int leastFlushes;  // what the bound alone makes of the bytes
+        bool behind;       // written behind
+    } cases[] = {
+        {"forty small files", std::vector<size_t>(40, 50000), 256 * kib, false, 7, false},
+        {"one big file", {3 << 20}, 512 * kib, false, 1, true},
+        {"big and small files", {1536 * 1024, 1536 * 1024, 50000, 50000, 50000, 50000, 50000, 50000},
+         512 * kib, false, 1, true},
+        {"a big file where write-behind is not offered", {3 << 20}, 512 * kib, true, 6, false},
+    };
+    GroupInterval noTimeRule(60000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+            writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(c.sizes[i], (unsigned)i));
+        makeDirs(tmp / "dst");
+        GroupBound bound(c.bound);
+        size_t before = shimTrace().size();
+        RunRecord run;
+        {
+            Injected fuse({c.fuse ? "fuse" : "none", 0, 0, tmp / "dst"});
+            run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+        }
+        ASSERT_EQ(0u, run.status.find("Fertig! ")) << run.status;
+        ASSERT_NE(std::string::npos, run.status.find("alle Dateien bearbeitet.")) << run.status;
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            std::string name = std::to_string(i) + ".mp3";
+            EXPECT_EQ(readFile(tmp / ("src/" + name)), readFile(tmp / ("dst/" + name))) << name;
+        }
+
+        Waiting seen = waitingFor(linesAfter(shimTrace(), before), tmp / "dst");
+        EXPECT_LE(seen.most, c.bound) << "more waited for the medium than the bound lets";
+        EXPECT_GE(seen.flushes, c.leastFlushes) << "the groups were not held to their bound";
+        EXPECT_EQ(c.behind, seen.waits > 0) << "write-behind is for big files, where it is offered";
+    }
+}
+
+// On a medium as slow as a stick (2 MB/s) the first flush teaches the
+// bound: the first group holds the first bound, the next ones no more than
+// what the medium writes in a moment (the least bound, at that speed).
+TEST_F(InjectedFault, OnASlowStickTheGroupsShrinkToWhatTheMediumWrites)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    for (int i = 0; i < 24; ++i)
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(128 * 1024, (unsigned)i));
+    ThrottledStick stick(tmp / "stick", 64, 2000000);
+    SKIP_UNLESS_MOUNTED(stick.failure());
+    GroupInterval noTimeRule(60000);
+    size_t before = shimTrace().size();
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", false, "0"});
+
+    ASSERT_EQ("Fertig! 24 Dateien kopiert (3,1 MB), alle Dateien bearbeitet.", run.status);
+    EXPECT_EQ(25u, listDir(tmp / "stick").size()) << "24 copies and ext4's lost+found";
+    // What waited at each flush of the volume.
+    std::vector<long long> atFlush;
+    long long waiting = 0;
+    for (const std::string& event : linesAfter(shimTrace(), before)) {
+        size_t last = event.rfind(' ');
+        if (event == "syncfs " + tmp / "stick") {
+            atFlush.push_back(waiting);
+            waiting = 0;
+        } else if (event.rfind("write " + tmp / "stick/", 0) == 0) {
+            waiting += atoll(event.c_str() + last + 1);
+        } else if (event.rfind("wait " + tmp / "stick/", 0) == 0) {
+            waiting -= atoll(event.c_str() + last + 1);
+        }
+    }
+    ASSERT_GE(atFlush.size(), 3u);
+    EXPECT_EQ(kFirstBoundBytes, atFlush[0]) << "a medium not yet measured";
+    EXPECT_LE(atFlush[1], kLeastBoundBytes) << "the first flush showed a slow medium";
+}
+
+// Once the room left is less than one allocation unit, the rest of the
+// list drains without a source file opened: forty files of one page each
+// onto a tmpfs of sixteen pages open sixteen files, not forty.
+TEST_F(InjectedFault, AFullMediumDrainsWithoutOpeningTheRest)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    for (int i = 0; i < 40; ++i)
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(4096, (unsigned)i));
+    TmpfsMount target(tmp / "stick", 64);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    size_t before = shimTrace().size();
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, "0"});
+
+    EXPECT_EQ("Fertig! 16 Dateien kopiert (65,5 kB), Zielmedium voll.", run.status);
+    EXPECT_EQ(0, run.candidatesLeft);
+    size_t copies = listDir(tmp / "stick").size();
+    EXPECT_EQ(16u, copies) << "sixteen pages hold sixteen copies";
+    size_t opened = 0;
+    for (const std::string& event : linesAfter(shimTrace(), before))
+        opened += event.rfind("open-read " + tmp / "src/", 0) == 0;
+    EXPECT_EQ(copies, opened) << "a candidate was opened after the medium was full";
+    EXPECT_EQ("Zielmedium voll.", run.passes.back().status);
+}
+
 // A copy the kernel gives up on half-way is carried on by read and write
 // from where it stopped: whole, and not a byte twice.
 TEST_F(InjectedFault, AnInKernelCopyThatFailsIsFinishedByReadAndWrite)
@@ -424,6 +574,7 @@ TEST_F(InjectedFault, AFolderThatCannotBeFlushedEndsWithAWriteError)
     REQUIRE_SHIM();
     TempDir tmp;
     GroupInterval oneGroup(60000);
+    GroupBound roomForAll(64 << 20);
     struct Case {
         const char* name;
         int flushesThatPass;

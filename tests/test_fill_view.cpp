@@ -254,6 +254,111 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
     }
 }
 
+// The window breathes at every chunk of a copy while the object lives, as
+// it does every kBreathMs in the program.
+class BreathAtEveryChunk {
+public:
+    BreathAtEveryChunk() : saved_(g_breathMilliseconds) { g_breathMilliseconds = 0; }
+    ~BreathAtEveryChunk() { g_breathMilliseconds = saved_; }
+    BreathAtEveryChunk(const BreathAtEveryChunk&) = delete;
+    BreathAtEveryChunk& operator=(const BreathAtEveryChunk&) = delete;
+
+private:
+    int saved_;
+};
+
+// The bytes the one temporary file in dir holds so far; -1 when there is none.
+long long temporaryBytes(const std::string& dir)
+{
+    std::vector<std::string> temps = dotNames(dir);
+    struct stat st;
+    if (temps.size() != 1 || stat((dir + "/" + temps[0]).c_str(), &st) != 0)
+        return -1;
+    return (long long)st.st_size;
+}
+
+const size_t kChunk = 131072;  // the fill's chunk
+
+// A file of many chunks: the window breathes between them, each time with
+// more of the file written, so it is never left waiting for a whole file.
+TEST_F(EngineFill, ABigFileBreathesBetweenItsChunks)
+{
+    BreathAtEveryChunk everyChunk;
+    const size_t size = 8 * kChunk + 1000;
+    writeFile(source / "gross.flac", patternContent(size, 3));
+    ASSERT_EQ(0, scanSource(source.path().c_str()));
+    std::vector<long long> seen;  // the temporary file at each breath
+    view.onBreathe = [&](int) { seen.push_back(temporaryBytes(target.path())); };
+    FillOutcome outcome = fillHeld(view);
+
+    ASSERT_EQ((int)FillEnd::finished, (int)outcome.end);
+    EXPECT_EQ(patternContent(size, 3), readFile(target / "0000-gross.flac"));
+    std::vector<long long> inside;  // the breaths with part of the file written
+    for (long long bytes : seen)
+        if (bytes > 0 && bytes < (long long)size)
+            inside.push_back(bytes);
+    ASSERT_EQ(8u, inside.size()) << "one breath before each chunk but the first";
+    for (size_t k = 0; k < inside.size(); ++k)
+        EXPECT_EQ((long long)((k + 1) * kChunk), inside[k]) << "breath " << k;
+}
+
+// "Abbruch" while a big file is copied gives that file up: its temporary
+// file goes, no partial copy stands under any name, and every copy finished
+// before it is whole under its own name. Small files finish in one chunk.
+TEST_F(EngineFill, AnAbortInsideABigFileLeavesNothingOfIt)
+{
+    BreathAtEveryChunk everyChunk;
+    struct Case {
+        const char* name;
+        int small;             // files of one chunk besides the big one
+        long long pressAfter;  // bytes of the big file written at the press
+    } cases[] = {
+        {"after the first chunk", 0, (long long)kChunk},
+        {"before the last chunk", 0, 5 * (long long)kChunk},
+        {"after small files were copied", 4, 2 * (long long)kChunk},
+    };
+    const size_t bigSize = 6 * kChunk + 77;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(source.path());
+        removeTree(target.path());
+        makeDirs(target.path());
+        emptyCandidates();
+        g_abortRequested = 0;
+        view = RecordingView();
+        view.target = target.path();
+        view.sources = {source.path()};
+        view.numbering = false;
+        writeFile(source / "gross.flac", patternContent(bigSize, 9));
+        for (int i = 0; i < c.small; ++i)
+            writeFile(source / ("klein" + std::to_string(i) + ".mp3"), patternContent(5000, i));
+        ASSERT_EQ(0, scanSource(source.path().c_str()));
+        bool pressed = false;
+        view.onBreathe = [&](int) {
+            if (!pressed && temporaryBytes(target.path()) == c.pressAfter && c.pressAfter < (long long)bigSize) {
+                g_abortRequested = 1;
+                pressed = true;
+            }
+        };
+        FillOutcome outcome = fillHeld(view);
+
+        ASSERT_TRUE(pressed) << "the press never came inside the big file";
+        EXPECT_EQ((int)FillEnd::aborted, (int)outcome.end);
+        EXPECT_TRUE(dotNames(target.path()).empty()) << "the temporary file of the big one stays";
+        EXPECT_FALSE(pathExists(target / "gross.flac")) << "a partial copy got a name";
+        // The passes before the big one copied their small files, whole.
+        std::vector<std::string> passes = view.callsStartingWith("pass ");
+        size_t before = 0;
+        while (before < passes.size() && passes[before].find("gross.flac") == std::string::npos)
+            ++before;
+        std::vector<std::string> names = listDir(target.path());
+        EXPECT_EQ(before, names.size());
+        for (const std::string& name : names)
+            EXPECT_EQ(readFile(source / name), readFile(target / name)) << name;
+        EXPECT_EQ(0, g_candidateCount) << "the rest is taken off without copying";
+    }
+}
+
 // The fill's own pick against the tests' plain list (a vector that erases
 // each pick, fill_model.cpp) on 10,000 candidates under several seeds. Every
 // pass drains (the minimum can't be met), so nothing but the order is at work.

@@ -23,6 +23,8 @@
 //   grow   every read of the file first appends as many bytes as it asks
 //          for, as long as the file is below KALVORIN_FAULT_AFTER bytes
 //   stall  a read of the file past KALVORIN_FAULT_AFTER bytes never returns
+// One call changes what a file seems to lie on:
+//   fuse   fstatfs of the file says FUSE, where write-behind is not offered
 // Every fault it makes is counted in kalvorinFaultShimHits().
 //
 // A call can also be held, so that a script acts at an exact moment of a
@@ -45,6 +47,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 static int s_hits = 0;
@@ -73,8 +76,11 @@ static void countFault()
 // What reached the medium, in order, one line each: "rename FROM -> TO"
 // for a rename that succeeded, "fsync-dir PATH" for a flushed directory,
 // "fsync PATH" for a flushed file, "syncfs PATH" for a flushed volume (PATH
-// the folder it was asked through) and "close-written PATH" for a written
-// file closed.
+// the folder it was asked through), "close-written PATH" for a written
+// file closed, "write PATH BYTES" for the bytes a write or an in-kernel copy
+// put into a file, "wait PATH BYTES" for the bytes of a file a
+// sync_file_range waited for until they were on the medium, and "open-read
+// PATH" for a file opened for reading only.
 static std::string s_trace;
 
 extern "C" const char* kalvorinFaultShimTrace()
@@ -88,6 +94,11 @@ static void traceEvent(const char* what, const char* path)
     s_trace += ' ';
     s_trace += path;
     s_trace += '\n';
+}
+
+static void traceBytes(const char* what, const std::string& path, long long bytes)
+{
+    traceEvent(what, (path + " " + std::to_string(bytes)).c_str());
 }
 
 template <typename Fn>
@@ -213,10 +224,15 @@ static ssize_t faultyTransfer(const char* call, ssize_t (*real)(int, Data, size_
     return -1;
 }
 
+static bool writtenFile(int fd);
+
 extern "C" ssize_t write(int fd, const void* data, size_t size)
 {
     static auto real = realCall<ssize_t (*)(int, const void*, size_t)>("write");
-    return faultyTransfer("write", real, fd, data, size);
+    ssize_t done = faultyTransfer("write", real, fd, data, size);
+    if (done > 0 && writtenFile(fd))
+        traceBytes("write", fdPath(fd), done);
+    return done;
 }
 
 static bool changeWanted(const char* call, int fd)
@@ -328,7 +344,10 @@ static int faultyOpen(const char* real, const char* path, int flags, va_list arg
         errno = err;
         return -1;
     }
-    return (strcmp(real, "open") == 0 ? realOpen : realOpen64)(path, flags, mode);
+    int fd = (strcmp(real, "open") == 0 ? realOpen : realOpen64)(path, flags, mode);
+    if (fd >= 0 && (flags & O_ACCMODE) == O_RDONLY && !(flags & O_DIRECTORY))
+        traceEvent("open-read", path);
+    return fd;
 }
 
 extern "C" int open(const char* path, int flags, ...)
@@ -446,12 +465,52 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* 
         return -1;
     }
     int err = faultFor("copy_file_range", out, nullptr);
-    if (!err)
-        return real(in, inOffset, out, outOffset, size, flags);
-    size_t pass = bytesBeforeFault(out, size);
-    if (pass > 0)
-        return real(in, inOffset, out, outOffset, pass, flags);
-    countFault();
-    errno = err;
-    return -1;
+    size_t pass = err ? bytesBeforeFault(out, size) : size;
+    if (err && pass == 0) {
+        countFault();
+        errno = err;
+        return -1;
+    }
+    ssize_t done = real(in, inOffset, out, outOffset, pass, flags);
+    if (done > 0)
+        traceBytes("write", fdPath(out), done);
+    return done;
+}
+
+static int seemOnFuse(int fd, struct statfs* fs)
+{
+    if (changeWanted("fuse", fd)) {
+        fs->f_type = 0x65735546;
+        ++s_hits;
+    }
+    return 0;
+}
+
+extern "C" int fstatfs(int fd, struct statfs* fs)
+{
+    static auto real = realCall<int (*)(int, struct statfs*)>("fstatfs");
+    return real(fd, fs) == 0 ? seemOnFuse(fd, fs) : -1;
+}
+
+extern "C" int fstatfs64(int fd, struct statfs64* fs)
+{
+    static auto real = realCall<int (*)(int, struct statfs64*)>("fstatfs64");
+    if (real(fd, fs) != 0)
+        return -1;
+    if (changeWanted("fuse", fd)) {
+        fs->f_type = 0x65735546;
+        ++s_hits;
+    }
+    return 0;
+}
+
+// Only a wait tells that bytes are on the medium; a plain start of the
+// writing does not.
+extern "C" int sync_file_range(int fd, off64_t offset, off64_t bytes, unsigned flags)
+{
+    static auto real = realCall<int (*)(int, off64_t, off64_t, unsigned)>("sync_file_range");
+    int result = real(fd, offset, bytes, flags);
+    if (result == 0 && (flags & SYNC_FILE_RANGE_WAIT_AFTER))
+        traceBytes("wait", fdPath(fd), bytes);
+    return result;
 }

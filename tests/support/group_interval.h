@@ -1,11 +1,14 @@
-// group_interval.h: how long finished copies wait for their group's commit, set for one test.
+// group_interval.h: how long and how much finished copies wait for their
+// group's commit, set for one test.
 #pragma once
 
 #include "copy_group.h"
 
+#include <cstdint>
+
 // Finished copies wait ms for their group's commit while the object lives:
-// 0 commits each copy at once, as a group of one; a long wait makes the
-// whole fill one group, committed only at its end.
+// 0 commits each copy at once, as a group of one; a long wait leaves the
+// group to its bound of bytes (GroupBound) and the fill's end.
 class GroupInterval {
 public:
     explicit GroupInterval(int ms) : saved_(g_groupMilliseconds) { g_groupMilliseconds = ms; }
@@ -15,4 +18,18 @@ public:
 
 private:
     int saved_;
+};
+
+// What may wait for the medium is fixed at bytes while the object lives,
+// instead of learned from the flushes. With a long GroupInterval and a bound
+// larger than the fill, the whole fill is one group, committed at its end.
+class GroupBound {
+public:
+    explicit GroupBound(int64_t bytes) : saved_(g_groupBytes) { g_groupBytes = bytes; }
+    ~GroupBound() { g_groupBytes = saved_; }
+    GroupBound(const GroupBound&) = delete;
+    GroupBound& operator=(const GroupBound&) = delete;
+
+private:
+    int64_t saved_;
 };

@@ -182,3 +182,50 @@ void unmountExfat(const std::string& dir)
     }
     unlink((dir + ".img").c_str());
 }
+
+static const char kThrottle[] = "/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device";
+
+// Without the lazy initialisation off, the kernel goes on writing inode
+// tables in the background and steals the stick's bandwidth. The mount is
+// made in this process's private namespace, with a loop device that goes
+// when it is unmounted (also when the process dies).
+ThrottledStick::ThrottledStick(const std::string& dir, int sizeMiB, long bytesPerSecond) : dir_(dir)
+{
+    if (geteuid() != 0) {
+        failure_ = "a throttled loop device needs root";
+        return;
+    }
+    if (access(kThrottle, W_OK) != 0) {
+        failure_ = std::string("no blkio throttle: ") + kThrottle;
+        return;
+    }
+    failure_ = enterPrivateMounts();
+    if (!failure_.empty())
+        return;
+    makeDirs(dir);
+    std::string image = dir + ".img";
+    failure_ = runCommand("truncate -s " + std::to_string(sizeMiB) + "M '" + image
+                              + "' && mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '"
+                              + image + "' && mount -o loop '" + image + "' '" + dir + "'",
+                          nullptr);
+    if (!failure_.empty())
+        return;
+    mounted_ = true;
+    std::string device;
+    failure_ = runCommand("findmnt -n -o MAJ:MIN --target '" + dir + "'", &device);
+    while (!device.empty() && (device.back() == '\n' || device.back() == ' '))
+        device.pop_back();
+    if (failure_.empty())
+        failure_ = writeProcFile(kThrottle, device + " " + std::to_string(bytesPerSecond));
+    if (failure_.empty())
+        device_ = device;
+}
+
+ThrottledStick::~ThrottledStick()
+{
+    if (!device_.empty())
+        writeProcFile(kThrottle, device_ + " 0");
+    if (mounted_)
+        umount2(dir_.c_str(), 0);
+    unlink((dir_ + ".img").c_str());
+}

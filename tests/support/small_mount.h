@@ -26,6 +26,28 @@ std::string mountExfat(const std::string& dir, int sizeMiB);
 // Unmounts what mountExfat mounted on dir and frees its loop device.
 void unmountExfat(const std::string& dir);
 
+// A medium as slow as a USB stick, for the life of the object: a fresh ext4
+// image of sizeMiB on a loop device, mounted on dir (made if missing), its
+// writes held to bytesPerSecond by the root blkio cgroup (root only, cgroup
+// v1). The throttle is lifted and the device freed when the object goes; a
+// process killed meanwhile leaves the throttle on that loop device until
+// it is lifted, so keep what runs on it short.
+class ThrottledStick {
+public:
+    ThrottledStick(const std::string& dir, int sizeMiB, long bytesPerSecond);
+    ~ThrottledStick();
+    ThrottledStick(const ThrottledStick&) = delete;
+    ThrottledStick& operator=(const ThrottledStick&) = delete;
+    // Empty when mounted, else why not.
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+    std::string device_;  // MAJOR:MINOR of the loop device, once throttled
+    std::string failure_;
+};
+
 // A tmpfs on dir (made if missing) for the life of the object, unmounted
 // before dir goes.
 class TmpfsMount {
