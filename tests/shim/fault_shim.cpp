@@ -81,7 +81,9 @@ static void countFault()
 // put into a file, "wait PATH BYTES" for the bytes of a file a
 // sync_file_range waited for until they were on the medium, and "open-read
 // PATH" for a file opened for reading only.
-static std::string s_trace;
+// Never destroyed: calls still come after the program's static objects are
+// gone (LeakSanitizer opens the program's files to name a leak's frames).
+static std::string& s_trace = *new std::string;
 
 extern "C" const char* kalvorinFaultShimTrace()
 {
