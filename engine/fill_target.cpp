@@ -19,6 +19,7 @@
 
 int g_abortRequested = 0;
 int g_breathMilliseconds = kBreathMs;
+int g_drainPassesPerBreath = kDrainPassesPerBreath;
 
 // 128 KiB a chunk: fewer calls, and FUSE file systems such as exfat-fuse
 // take that in one piece where 64 KiB got split.
@@ -36,6 +37,7 @@ struct Fill {
     int targetFull;
     bool keepExisting;
     bool commitFailed;    // a commit between two chunks ended the fill
+    int32_t drained;      // passes drained so far
     int32_t copied;
     int64_t copiedBytes;
     int64_t lastBreathMs;
@@ -282,10 +284,12 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     const char* fileName = slash ? slash + 1 : sourcePath;
     int32_t pass = fill->total - g_candidateCount;
     // The gauge measures the held folder, and its reading also weighs the
-    // file: one question to the volume a pass (on exfat-fuse each one counts
-    // the free clusters anew).
+    // file: one question to the volume a pass that may copy (on exfat-fuse
+    // each one counts the free clusters anew). A drain, once begun, lasts:
+    // its passes need no reading.
     uint64_t room = kRoomUnknown, unitBytes = 0;
-    int freePct = freePercent(fill->target->folder, &room, &unitBytes);
+    bool draining = fill->targetFull || g_abortRequested;
+    int freePct = draining ? 0 : freePercent(fill->target->folder, &room, &unitBytes);
     if (freePct < 0)
         return failAfterCommit(fill, outcome, FillEnd::targetUnreachable, fill->target->dir, errno);
 
@@ -300,7 +304,8 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     view.showPass(pass, sourcePath);
     // Less room than one allocation unit takes no more file (but an empty
     // one): the rest drains without a file opened.
-    if (freePct < readMinimum(view.minimumText()) || (room != kRoomUnknown && room < unitBytes))
+    if (!draining
+        && (freePct < readMinimum(view.minimumText()) || (room != kRoomUnknown && room < unitBytes)))
         fill->targetFull = 1;
 
     if (fill->targetFull || g_abortRequested) {
@@ -308,7 +313,9 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
         if (commitCopies(fill, outcome) != 0)
             return -1;
         showDraining(fill);
-        breathe(fill);
+        if (g_drainPassesPerBreath <= 1 || fill->drained % g_drainPassesPerBreath == 0)
+            breathe(fill);
+        ++fill->drained;
     } else {
         view.showCopying(pass, fill->total, freePct, destPath);
         breathe(fill);
@@ -350,6 +357,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     fill.outcome = &outcome;
     fill.targetFull = 0;
     fill.commitFailed = false;
+    fill.drained = 0;
     fill.copied = 0;
     fill.lastBreathMs = monotonicMs();
     fill.copiedBytes = 0;

@@ -15,6 +15,12 @@ extern int g_abortRequested;
 // chunk; tests set that.
 extern int g_breathMilliseconds;
 enum { kBreathMs = 20 };
+// A drain lets the window breathe at its first pass and then every this
+// many passes: a drained pass costs a few microseconds, a breath about as
+// much again, and 200,000 of them would keep the window at rest waiting.
+// 1 breathes at every pass; tests that count one breath a pass set that.
+extern int g_drainPassesPerBreath;
+enum { kDrainPassesPerBreath = 256 };
 
 // Works through the candidate list in random order, copying each picked file
 // into the held target until its volume is below the minimum free space or

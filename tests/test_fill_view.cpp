@@ -130,6 +130,24 @@ TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
     }
 }
 
+// A drain breathes at its first pass and then every kDrainPassesPerBreath
+// passes, and every drained pass shows its pick and why it drains.
+TEST_F(EngineFill, ADrainBreathesAtItsFirstPassAndEveryFewHundredAfter)
+{
+    g_drainPassesPerBreath = kDrainPassesPerBreath;
+    const int count = 2 * kDrainPassesPerBreath + 1;
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(0, appendCandidate(("/quelle/lied" + std::to_string(i) + ".mp3").c_str()));
+    view.minimum = "101";
+    FillOutcome outcome = fillHeld(view);
+
+    EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);
+    EXPECT_EQ((size_t)count, view.callsStartingWith("pass ").size());
+    EXPECT_EQ((size_t)count, view.callsStartingWith("draining full").size());
+    EXPECT_EQ(3u, view.callsStartingWith("breathe").size()) << "passes 0, 256 and 512 breathe";
+    EXPECT_EQ("breathe", view.calls.at(3)) << "the first drained pass breathes at once";
+}
+
 // What outcome.path of a case names.
 enum class PathNames { nothing, sourceLine, target, targetField };
 

@@ -1,8 +1,10 @@
 // test_paced_window.cpp: the window paced as the program paces it: it breathes
-// every pass, shows a pass at most every 1/30 s, every change of state at
-// once, and the last pass exactly when the run goes to rest.
+// every copying pass, the first drained pass and every few hundredth after
+// it, shows a pass at most every 1/30 s, every change of state at once, and
+// the last pass exactly when the run goes to rest.
 #include "candidate_list.h"
 #include "filler_ui.h"
+#include "fill_target.h"
 #include "run_control.h"
 #include "small_mount.h"
 #include "test_files.h"
@@ -40,6 +42,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(WatchedWindow::SetUp());
         g_passShowSeconds = kPassShowSeconds;
+        g_drainPassesPerBreath = kDrainPassesPerBreath;
         g_ui->window->show();
         g_ui->numberCheck->value(1);
     }
@@ -189,8 +192,10 @@ TEST_F(PacedRun, AnErrorEndsWithItsPassInTheOutputs)
 }
 
 // A press is seen at the next check and answered within the pass that saw
-// it (which still copies), however many candidates are left. The bound is
-// only there to catch a press left waiting; the benchmark has the figures.
+// it (which still copies), however many candidates are left; the drain
+// after it breathes at its first pass and every kDrainPassesPerBreath
+// after. The bound is only there to catch a press left waiting; the
+// benchmark has the figures.
 TEST_F(PacedRun, AnAbortAmongTwentyThousandFilesIsAnsweredAtOnce)
 {
     const int n = 20000;
@@ -215,7 +220,10 @@ TEST_F(PacedRun, AnAbortAmongTwentyThousandFilesIsAnsweredAtOnce)
     EXPECT_EQ(pressAt + 1, answeredAt) << "the first drained pass is the one after the press";
     EXPECT_LT(answered - pressed, 0.1) << "from the press to the first drained pass";
     EXPECT_EQ((float)pressAt, rec.seen[answeredAt].progress);
-    EXPECT_EQ((size_t)n + 1, rec.seen.size());
+    const size_t drained = n - pressAt;
+    EXPECT_EQ(1 + pressAt + (drained + kDrainPassesPerBreath - 1) / kDrainPassesPerBreath,
+              rec.seen.size())
+        << "one check before the scan, one each copying pass, and the drain's";
     EXPECT_EQ(pressAt, listDir(stick).size()) << "passes 0 to 100 copy, the rest drains";
     EXPECT_EQ(fertigStatus(FillEnd::aborted, stick), g_ui->statusOutput->value());
     EXPECT_EQ(0, g_candidateCount);

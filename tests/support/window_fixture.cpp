@@ -24,6 +24,10 @@
 void StartedWindow::SetUp()
 {
     g_passShowSeconds = 0;
+    // One check a pass, which the tests count: every drained pass breathes,
+    // and no copy breathes between its chunks (however slow the machine).
+    g_drainPassesPerBreath = 1;
+    g_breathMilliseconds = 1 << 30;
     if (xServer_ == XServer::needed) {
         ASSERT_NE(nullptr, getenv("DISPLAY")) << "needs an X server (the test command starts Xvfb)";
     }
@@ -38,6 +42,8 @@ void StartedWindow::TearDown()
     g_dirChooser = fl_dir_chooser;
     g_runClock = time;
     g_passShowSeconds = kPassShowSeconds;
+    g_drainPassesPerBreath = kDrainPassesPerBreath;
+    g_breathMilliseconds = kBreathMs;
     emptyCandidates();
     g_abortRequested = 0;
     if (!ui)
