@@ -31,22 +31,9 @@ std::string contentFor(const std::string& name, size_t size)
 }
 
 // Each check of the fill is one pass: rec.seen[k] is what pass k showed.
-// A copy breathes between its chunks only once its pass's breath is
-// g_breathMilliseconds old, which a slow (sanitized) build reaches within
-// these small files: here the breaths between chunks are left out, and
-// they are pinned where they are the point (test_fill_view.cpp).
 class FillTest : public WatchedWindow {
 protected:
-    FillTest() : WatchedWindow(XServer::notNeeded), savedBreath_(g_breathMilliseconds)
-    {
-        g_breathMilliseconds = 1 << 30;
-    }
-    ~FillTest() override { g_breathMilliseconds = savedBreath_; }
-
-private:
-    int savedBreath_;
-
-protected:
+    FillTest() : WatchedWindow(XServer::notNeeded) {}
 
     // Writes the files (relative name -> size) below source and scans them in.
     void makeCandidates(const std::vector<std::pair<std::string, size_t>>& files)
