@@ -27,11 +27,17 @@ click_at "${AT_START[@]}"
 wait_until "S: below the minimum of 10 %" below_minimum
 status=$(status_text) || fail "the status field could not be read"
 shot full
-[ "$status" = "Zielmedium voll." ] || fail "with S: full the status reads '$status'"
+# The drain takes candidates off without opening them, a few microseconds
+# each: by the time the field is read the run may be over already, and its
+# end line then says why it ended.
+case "$status" in
+"Zielmedium voll." | "Fertig! "*", Zielmedium voll.") ;;
+*) fail "with S: full the status reads '$status'" ;;
+esac
 wait_for_end
 shot done
 copied=$(check_copies "$stick" 1)
 [ "$copied" -lt "$total" ] || fail "all $total files fit on S:; it never ran full"
 expect_end "$copied" "Zielmedium voll"
 below_minimum || fail "the fill stopped with $(free_percent) % of S: free, not below 10 %"
-log "ok: \"Zielmedium voll.\" while draining; $copied of $total whole copies on S:, $(free_percent) % free, $END_STATUS"
+log "ok: \"$status\" once S: ran full; $copied of $total whole copies on S:, $(free_percent) % free, $END_STATUS"
