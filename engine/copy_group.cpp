@@ -50,6 +50,8 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
     group->unflushed = 0;
     group->bound = g_groupBytes > 0 ? g_groupBytes : kFirstBoundBytes;
     group->flushes = FlushRecord{{0}, 0, 0};
+    group->betweenRenames = nullptr;
+    group->betweenData = nullptr;
     group->copies = static_cast<PendingCopy*>(calloc((size_t)capacity, sizeof(PendingCopy)));
     group->capacity = capacity;
     if (!group->copies) {
@@ -153,6 +155,8 @@ void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inP
     }
     for (int i = 0; i < group->count; ++i) {
         int err = 0;
+        if (i > 0 && group->betweenRenames)
+            group->betweenRenames(group->betweenData);
         switch (renameIntoPlace(group->folder, group->copies[i].temp, group->copies[i].dest, &err)) {
         case kCopyDone:
             ++result->renamed;

@@ -35,6 +35,11 @@ struct CopyGroup {
     int64_t unflushed;  // bytes written since that flush that no wait saw on the medium
     int64_t bound;      // the most of them that may wait, learned from the flushes
     FlushRecord flushes;
+    // Called between two renames of a commit, where not null: a thousand
+    // renames on exfat-fuse take half a second, and the window breathes
+    // meanwhile. Set by the owner after openCopyGroup.
+    void (*betweenRenames)(void* data);
+    void* betweenData;
     PendingCopy lone;   // the room of a group of one, where no more could be had
 };
 

@@ -51,6 +51,18 @@ static void breathe(Fill* fill)
     fill->lastBreathMs = monotonicMs();
 }
 
+// Inside a copy or a commit: a breath once g_breathMilliseconds have passed.
+static void breatheIfDue(Fill* fill)
+{
+    if (monotonicMs() - fill->lastBreathMs >= g_breathMilliseconds)
+        breathe(fill);
+}
+
+static void breatheBetweenRenames(void* data)
+{
+    breatheIfDue(static_cast<Fill*>(data));
+}
+
 // The entry at a random position among those still listed; null only
 // when none is left.
 static CandidateEntry* pickCandidate()
@@ -182,8 +194,7 @@ static int sourceUnopened(Fill* fill, const char* sourcePath, int openErr, FillO
 static PaceAnswer paceChunk(void* data, PlatformFile inProgress, int64_t written, int64_t bytes)
 {
     Fill* fill = static_cast<Fill*>(data);
-    if (monotonicMs() - fill->lastBreathMs >= g_breathMilliseconds)
-        breathe(fill);
+    breatheIfDue(fill);
     if (g_abortRequested && written > 0)
         return kPaceGiveUp;
     if (!groupWouldOverflow(&fill->group, bytes))
@@ -369,6 +380,8 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     if (!fill.keepExisting)
         removeLeftoverTemporaries(hold.target.folder);
     openCopyGroup(&fill.group, hold.target.folder, kGroupCapacity);
+    fill.group.betweenRenames = breatheBetweenRenames;
+    fill.group.betweenData = &fill;
 
     int result = 0;
     while (g_candidateCount != 0 && result == 0) {

@@ -320,6 +320,35 @@ TEST_F(EngineFill, ABigFileBreathesBetweenItsChunks)
         EXPECT_EQ((long long)((k + 1) * kChunk), inside[k]) << "breath " << k;
 }
 
+// A commit lets the window breathe between its renames: a thousand of them
+// on exfat-fuse take half a second. Here one group holds every copy, and
+// the breaths after the last pass see the names come one by one.
+TEST_F(EngineFill, ACommitBreathesBetweenItsRenames)
+{
+    BreathAtEveryChunk everyChunk;
+    GroupInterval oneGroup(60000);
+    GroupBound roomForAll(64 << 20);
+    makeCandidates(5);
+    std::vector<size_t> named;  // names in the target at each breath
+    view.onBreathe = [&](int) {
+        size_t count = 0;
+        for (const std::string& name : listDir(target.path()))
+            count += name[0] != '.';
+        named.push_back(count);
+    };
+    FillOutcome outcome = fillHeld(view);
+
+    ASSERT_EQ((int)FillEnd::finished, (int)outcome.end);
+    EXPECT_EQ(5u, listDir(target.path()).size());
+    // Breaths at the passes and their copies see no name yet; then one
+    // between each two renames.
+    ASSERT_GE(named.size(), 9u);
+    std::vector<size_t> commit(named.end() - 4, named.end());
+    EXPECT_EQ((std::vector<size_t>{1, 2, 3, 4}), commit);
+    for (size_t k = 0; k + 4 < named.size(); ++k)
+        EXPECT_EQ(0u, named[k]) << "breath " << k;
+}
+
 // "Abbruch" while a big file is copied gives that file up: its temporary
 // file goes, no partial copy stands under any name, and every copy finished
 // before it is whole under its own name. Small files finish in one chunk.
