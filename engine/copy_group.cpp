@@ -50,8 +50,8 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
     group->unflushed = 0;
     group->bound = g_groupBytes > 0 ? g_groupBytes : kFirstBoundBytes;
     group->flushes = FlushRecord{{0}, 0, 0};
-    group->betweenRenames = nullptr;
-    group->betweenData = nullptr;
+    group->meanwhile = nullptr;
+    group->meanwhileData = nullptr;
     group->copies = static_cast<PendingCopy*>(calloc((size_t)capacity, sizeof(PendingCopy)));
     group->capacity = capacity;
     if (!group->copies) {
@@ -118,25 +118,48 @@ static void failCommit(CommitResult* result, const char* name, int err)
     copyPath(result->name, name);
 }
 
+// One flush of a commit, as the thread that makes it sees it.
+struct GroupFlush {
+    PlatformFolder folder;
+    const PlatformFile* inProgress;
+    int result;  // 0, or -1 with err
+    int err;
+    int64_t dataMicros;    // the flush of the data
+    int64_t folderMicros;  // then that of the folder
+};
+
+static void flushData(void* data)
+{
+    GroupFlush* flush = static_cast<GroupFlush*>(data);
+    int64_t start = monotonicMicros();
+    int flushed = flush->inProgress ? platformFlushForRename(*flush->inProgress) : 0;
+    if (flushed == 0)
+        flushed = platformFlushDataOf(flush->folder);
+    int64_t dataDone = monotonicMicros();
+    if (flushed == 0)
+        flushed = platformFlushFolder(flush->folder);
+    flush->err = errno;
+    flush->result = flushed;
+    flush->dataMicros = dataDone - start;
+    flush->folderMicros = monotonicMicros() - dataDone;
+}
+
 // Flushes what the group's copies (and the one in progress) wrote, then the
 // folder, and learns from how long each took: the data tell the medium's
 // speed, the folder what a flush costs beside them. Returns 0, or -1 with errno.
 static int flushGroup(CopyGroup* group, const PlatformFile* inProgress)
 {
-    int64_t start = monotonicMicros();
-    int flushed = inProgress ? platformFlushForRename(*inProgress) : 0;
-    if (flushed == 0)
-        flushed = platformFlushDataOf(group->folder);
-    int64_t dataDone = monotonicMicros();
-    if (flushed == 0)
-        flushed = platformFlushFolder(group->folder);
-    int err = errno;
-    group->fixedMs = (monotonicMicros() - dataDone) / 1000;
-    if (flushed == 0 && g_groupBytes <= 0)
-        group->bound = nextBound(group->bound, &group->flushes, group->unflushed, dataDone - start);
+    GroupFlush flush = {group->folder, inProgress, 0, 0, 0, 0};
+    if (group->meanwhile)
+        platformRunAside(flushData, &flush, group->meanwhile, group->meanwhileData, kFlushWaitMs);
+    else
+        flushData(&flush);
+    group->fixedMs = flush.folderMicros / 1000;
+    if (flush.result == 0 && g_groupBytes <= 0)
+        group->bound = nextBound(group->bound, &group->flushes, group->unflushed, flush.dataMicros);
     group->unflushed = 0;
-    errno = err;
-    return flushed;
+    errno = flush.err;
+    return flush.result;
 }
 
 void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inProgress)
@@ -155,8 +178,8 @@ void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inP
     }
     for (int i = 0; i < group->count; ++i) {
         int err = 0;
-        if (i > 0 && group->betweenRenames)
-            group->betweenRenames(group->betweenData);
+        if (i > 0 && group->meanwhile)
+            group->meanwhile(group->meanwhileData);
         switch (renameIntoPlace(group->folder, group->copies[i].temp, group->copies[i].dest, &err)) {
         case kCopyDone:
             ++result->renamed;

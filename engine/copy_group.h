@@ -35,11 +35,14 @@ struct CopyGroup {
     int64_t unflushed;  // bytes written since that flush that no wait saw on the medium
     int64_t bound;      // the most of them that may wait, learned from the flushes
     FlushRecord flushes;
-    // Called between two renames of a commit, where not null: a thousand
-    // renames on exfat-fuse take half a second, and the window breathes
-    // meanwhile. Set by the owner after openCopyGroup.
-    void (*betweenRenames)(void* data);
-    void* betweenData;
+    // Called while a commit waits, where not null: every kFlushWaitMs of its
+    // flush (made on a thread of its own: exfat-fuse writes out the whole
+    // device at a flush, and a share that dropped may never answer) and
+    // between two of its renames (a thousand take half a second on
+    // exfat-fuse). The window breathes there. Set by the owner after
+    // openCopyGroup.
+    void (*meanwhile)(void* data);
+    void* meanwhileData;
     PendingCopy lone;   // the room of a group of one, where no more could be had
 };
 
@@ -54,6 +57,7 @@ extern int g_groupMilliseconds;
 // than this. A flush that is slow for its data (a stick) makes no group
 // wait longer: its bound keeps it short.
 enum { kLongestGroupMs = 2000 };
+enum { kFlushWaitMs = 10 };
 
 // What waits for the medium is bounded by the medium's own speed: about
 // what it writes in kFlushTargetMs, so that one flush waits about that long

@@ -58,7 +58,7 @@ static void breatheIfDue(Fill* fill)
         breathe(fill);
 }
 
-static void breatheBetweenRenames(void* data)
+static void breatheWhileCommitting(void* data)
 {
     breatheIfDue(static_cast<Fill*>(data));
 }
@@ -380,8 +380,8 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     if (!fill.keepExisting)
         removeLeftoverTemporaries(hold.target.folder);
     openCopyGroup(&fill.group, hold.target.folder, kGroupCapacity);
-    fill.group.betweenRenames = breatheBetweenRenames;
-    fill.group.betweenData = &fill;
+    fill.group.meanwhile = breatheWhileCommitting;
+    fill.group.meanwhileData = &fill;
 
     int result = 0;
     while (g_candidateCount != 0 && result == 0) {

@@ -117,6 +117,13 @@ int platformFlushDataOf(PlatformFolder folder);
 // medium. Returns 0, or -1 with errno. Right after platformFlushDataOf it
 // has little to write: what it takes then is the medium's own cost of a flush.
 int platformFlushFolder(PlatformFolder folder);
+// Runs work(data) on a thread of its own and, until it has returned, calls
+// meanwhile(meanwhileData) on the calling thread every everyMs
+// milliseconds: a flush that waits for a slow stick, or for a share that
+// dropped, leaves the window answering. Signals stay with the calling
+// thread. Where no thread can be had, work runs on the calling thread.
+void platformRunAside(void (*work)(void*), void* data, void (*meanwhile)(void*),
+                      void* meanwhileData, int everyMs);
 // 1 when the two names, in one folder of the target, name one entry as its
 // file system compares names: byte for byte on Linux, without regard to
 // case on Windows ("LIED.mp3" is "Lied.mp3"), else 0.

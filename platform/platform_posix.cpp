@@ -9,8 +9,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #ifdef __linux__
 #include <sys/vfs.h>
 #endif
@@ -299,6 +302,71 @@ int platformFlushDataOf(PlatformFolder folder)
 int platformFlushFolder(PlatformFolder folder)
 {
     return fsync(folderFd(folder)) == 0 ? 0 : -1;
+}
+
+struct Aside {
+    void (*work)(void*);
+    void* data;
+    pthread_mutex_t lock;
+    pthread_cond_t finished;
+    bool done;
+};
+
+static void* runAside(void* arg)
+{
+    Aside* aside = static_cast<Aside*>(arg);
+    aside->work(aside->data);
+    pthread_mutex_lock(&aside->lock);
+    aside->done = true;
+    pthread_cond_signal(&aside->finished);
+    pthread_mutex_unlock(&aside->lock);
+    return nullptr;
+}
+
+void platformRunAside(void (*work)(void*), void* data, void (*meanwhile)(void*),
+                      void* meanwhileData, int everyMs)
+{
+    Aside aside;
+    aside.work = work;
+    aside.data = data;
+    aside.done = false;
+    pthread_mutex_init(&aside.lock, nullptr);
+    pthread_condattr_t attributes;
+    pthread_condattr_init(&attributes);
+    pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+    pthread_cond_init(&aside.finished, &attributes);
+    pthread_condattr_destroy(&attributes);
+
+    // The thread starts with every signal blocked: a logout's SIGTERM goes
+    // to the window's thread, whose handler the window reads.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pthread_t thread;
+    int made = pthread_create(&thread, nullptr, runAside, &aside);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+    if (made != 0) {
+        work(data);
+    } else {
+        pthread_mutex_lock(&aside.lock);
+        while (!aside.done) {
+            struct timespec until;
+            clock_gettime(CLOCK_MONOTONIC, &until);
+            until.tv_nsec += (long)everyMs * 1000000L;
+            until.tv_sec += until.tv_nsec / 1000000000L;
+            until.tv_nsec %= 1000000000L;
+            if (pthread_cond_timedwait(&aside.finished, &aside.lock, &until) == 0 || aside.done)
+                continue;
+            pthread_mutex_unlock(&aside.lock);
+            meanwhile(meanwhileData);
+            pthread_mutex_lock(&aside.lock);
+        }
+        pthread_mutex_unlock(&aside.lock);
+        pthread_join(thread, nullptr);
+    }
+    pthread_cond_destroy(&aside.finished);
+    pthread_mutex_destroy(&aside.lock);
 }
 
 int platformClose(PlatformFile file)

@@ -859,6 +859,32 @@ int platformFlushFolder(PlatformFolder)
     return 0;
 }
 
+struct Aside {
+    void (*work)(void*);
+    void* data;
+};
+
+static DWORD WINAPI runAside(LPVOID arg)
+{
+    Aside* aside = static_cast<Aside*>(arg);
+    aside->work(aside->data);
+    return 0;
+}
+
+void platformRunAside(void (*work)(void*), void* data, void (*meanwhile)(void*),
+                      void* meanwhileData, int everyMs)
+{
+    Aside aside = {work, data};
+    HANDLE thread = CreateThread(nullptr, 0, runAside, &aside, 0, nullptr);
+    if (!thread) {
+        work(data);
+        return;
+    }
+    while (WaitForSingleObject(thread, (DWORD)everyMs) == WAIT_TIMEOUT)
+        meanwhile(meanwhileData);
+    CloseHandle(thread);
+}
+
 // Replacing a file that another process has open is refused as access
 // denied, not as a sharing violation; a folder or a read-only file of that
 // name is refused the same way, for good.

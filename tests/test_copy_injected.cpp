@@ -89,6 +89,33 @@ RunRecord runWithFault(const TempDir& tmp, const Fault& fault, int skip = 0)
     return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
 }
 
+// The shim holds every call named (fsync-dir, fsync, syncfs or rename) on
+// a path containing path while the object lives: the call waits while
+// dir/held exists, 10 s at most.
+class HeldCall {
+public:
+    HeldCall(const char* call, const std::string& path, const std::string& dir) : held_(dir + "/held")
+    {
+        makeDirs(dir);
+        setenv("KALVORIN_HOLD_DIR", dir.c_str(), 1);
+        setenv("KALVORIN_HOLD_PATH", path.c_str(), 1);
+        setenv("KALVORIN_HOLD_CALL", call, 1);
+    }
+    ~HeldCall()
+    {
+        unsetenv("KALVORIN_HOLD_CALL");
+        unsetenv("KALVORIN_HOLD_DIR");
+        unsetenv("KALVORIN_HOLD_PATH");
+    }
+    HeldCall(const HeldCall&) = delete;
+    HeldCall& operator=(const HeldCall&) = delete;
+    bool waiting() const { return pathExists(held_); }
+    void release() const { unlink(held_.c_str()); }
+
+private:
+    std::string held_;
+};
+
 } // namespace
 
 // Tests that run the fill through a window of their own.
@@ -523,6 +550,35 @@ TEST_F(InjectedFault, OnASlowStickTheGroupsShrinkToWhatTheMediumWrites)
     ASSERT_GE(atFlush.size(), 3u);
     EXPECT_EQ(kFirstBoundBytes, atFlush[0]) << "a medium not yet measured";
     EXPECT_LE(atFlush[1], kLeastBoundBytes) << "the first flush showed a slow medium";
+}
+
+// A flush that keeps the fill waiting (a slow stick, a share that dropped;
+// here the shim holds each flush of the volume until the window has been
+// serviced three times meanwhile) leaves the window answering, and the
+// run ends whole once the medium has answered.
+TEST_F(InjectedFault, TheWindowIsServicedWhileAFlushWaitsForTheMedium)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    makeFillTree(tmp, 3);
+    BreathAtEveryChance everyChance;
+    HeldCall held("syncfs", tmp / "dst", tmp / "hold");
+    CheckRecorder rec;
+    int checksWhileHeld = 0;
+    rec.action = [&](size_t) {
+        if (held.waiting() && ++checksWhileHeld % 3 == 0)
+            held.release();
+    };
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
+
+    EXPECT_GE(checksWhileHeld, 3) << "the window was left alone while a flush waited";
+    EXPECT_EQ(0, checksWhileHeld % 3) << "a flush went on without its release";
+    EXPECT_EQ("Fertig! 3 Dateien kopiert (600,0 kB), alle Dateien bearbeitet.", run.status);
+    std::vector<std::string> names = listDir(tmp / "dst");
+    ASSERT_EQ(3u, names.size()) << "three copies and no temporary file";
+    for (const std::string& name : names)  // "0002-1.mp3": pass 2 copied 1.mp3
+        EXPECT_EQ(patternContent(kSourceSize, (unsigned)atoi(name.c_str() + 5)), readFile(tmp / ("dst/" + name)))
+            << name;
 }
 
 // Once the room left is less than one allocation unit, the rest of the

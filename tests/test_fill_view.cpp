@@ -272,19 +272,6 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
     }
 }
 
-// The window breathes at every chunk of a copy while the object lives, as
-// it does every kBreathMs in the program.
-class BreathAtEveryChunk {
-public:
-    BreathAtEveryChunk() : saved_(g_breathMilliseconds) { g_breathMilliseconds = 0; }
-    ~BreathAtEveryChunk() { g_breathMilliseconds = saved_; }
-    BreathAtEveryChunk(const BreathAtEveryChunk&) = delete;
-    BreathAtEveryChunk& operator=(const BreathAtEveryChunk&) = delete;
-
-private:
-    int saved_;
-};
-
 // The bytes the one temporary file in dir holds so far; -1 when there is none.
 long long temporaryBytes(const std::string& dir)
 {
@@ -301,7 +288,7 @@ const size_t kChunk = 131072;  // the fill's chunk
 // more of the file written, so it is never left waiting for a whole file.
 TEST_F(EngineFill, ABigFileBreathesBetweenItsChunks)
 {
-    BreathAtEveryChunk everyChunk;
+    BreathAtEveryChance everyChance;
     const size_t size = 8 * kChunk + 1000;
     writeFile(source / "gross.flac", patternContent(size, 3));
     ASSERT_EQ(0, scanSource(source.path().c_str()));
@@ -313,8 +300,8 @@ TEST_F(EngineFill, ABigFileBreathesBetweenItsChunks)
     EXPECT_EQ(patternContent(size, 3), readFile(target / "0000-gross.flac"));
     std::vector<long long> inside;  // the breaths with part of the file written
     for (long long bytes : seen)
-        if (bytes > 0 && bytes < (long long)size)
-            inside.push_back(bytes);
+        if (bytes > 0 && bytes < (long long)size && (inside.empty() || inside.back() != bytes))
+            inside.push_back(bytes);  // a flush that waits breathes at one point more than once
     ASSERT_EQ(8u, inside.size()) << "one breath before each chunk but the first";
     for (size_t k = 0; k < inside.size(); ++k)
         EXPECT_EQ((long long)((k + 1) * kChunk), inside[k]) << "breath " << k;
@@ -325,7 +312,7 @@ TEST_F(EngineFill, ABigFileBreathesBetweenItsChunks)
 // the breaths after the last pass see the names come one by one.
 TEST_F(EngineFill, ACommitBreathesBetweenItsRenames)
 {
-    BreathAtEveryChunk everyChunk;
+    BreathAtEveryChance everyChance;
     GroupInterval oneGroup(60000);
     GroupBound roomForAll(64 << 20);
     makeCandidates(5);
@@ -354,7 +341,7 @@ TEST_F(EngineFill, ACommitBreathesBetweenItsRenames)
 // before it is whole under its own name. Small files finish in one chunk.
 TEST_F(EngineFill, AnAbortInsideABigFileLeavesNothingOfIt)
 {
-    BreathAtEveryChunk everyChunk;
+    BreathAtEveryChance everyChance;
     struct Case {
         const char* name;
         int small;             // files of one chunk besides the big one

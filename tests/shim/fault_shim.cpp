@@ -35,6 +35,7 @@
 //                         writes DIR/held (the call, its path, and the event
 //                         traced before it) and waits until that file is
 //                         gone, 10 s at most; then it is made
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -42,6 +43,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -50,9 +52,10 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-static int s_hits = 0;
+// The fill flushes on a thread of its own while the window's thread goes on.
+static std::atomic<int> s_hits{0};
 
-static int s_skipped = 0;
+static std::atomic<int> s_skipped{0};
 
 extern "C" int kalvorinFaultShimHits()
 {
@@ -84,6 +87,7 @@ static void countFault()
 // Never destroyed: calls still come after the program's static objects are
 // gone (LeakSanitizer opens the program's files to name a leak's frames).
 static std::string& s_trace = *new std::string;
+static std::mutex& s_traceLock = *new std::mutex;
 
 extern "C" const char* kalvorinFaultShimTrace()
 {
@@ -92,6 +96,7 @@ extern "C" const char* kalvorinFaultShimTrace()
 
 static void traceEvent(const char* what, const char* path)
 {
+    std::lock_guard<std::mutex> hold(s_traceLock);
     s_trace += what;
     s_trace += ' ';
     s_trace += path;
@@ -112,6 +117,7 @@ static Fn realCall(const char* name)
 // The last line traced so far, "" when there is none.
 static std::string lastTraced()
 {
+    std::lock_guard<std::mutex> hold(s_traceLock);
     if (s_trace.empty())
         return "";
     std::string lines = s_trace.substr(0, s_trace.size() - 1);

@@ -1,8 +1,9 @@
 // group_interval.h: how long and how much finished copies wait for their
-// group's commit, set for one test.
+// group's commit, and how often the window breathes meanwhile, set for one test.
 #pragma once
 
 #include "copy_group.h"
+#include "fill_target.h"
 
 #include <cstdint>
 
@@ -32,4 +33,18 @@ public:
 
 private:
     int64_t saved_;
+};
+
+// The window breathes at every chance the fill has while the object lives
+// (between two chunks of a copy, while a flush waits, between two renames),
+// as it does every kBreathMs in the program.
+class BreathAtEveryChance {
+public:
+    BreathAtEveryChance() : saved_(g_breathMilliseconds) { g_breathMilliseconds = 0; }
+    ~BreathAtEveryChance() { g_breathMilliseconds = saved_; }
+    BreathAtEveryChance(const BreathAtEveryChance&) = delete;
+    BreathAtEveryChance& operator=(const BreathAtEveryChance&) = delete;
+
+private:
+    int saved_;
 };
