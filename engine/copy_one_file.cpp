@@ -85,6 +85,21 @@ static int64_t copyChunk(Stream* stream, char* buffer, size_t size, CopyResult* 
     return got;
 }
 
+// One call of write-behind, as the thread that makes it sees it.
+struct BehindCall {
+    PlatformFile file;
+    int64_t waitFrom, from, to;
+    int result;  // as platformWriteBehind's
+    int err;
+};
+
+static void callBehind(void* data)
+{
+    BehindCall* call = static_cast<BehindCall*>(data);
+    call->result = platformWriteBehind(call->file, call->waitFrom, call->from, call->to);
+    call->err = errno;
+}
+
 // Write-behind: once a range is written it is started, and the range before
 // it waited for; at the end of a file that had ranges the rest is only
 // started (the group's flush waits for it, together with the other
@@ -97,9 +112,16 @@ static int pushBehind(Stream* stream, const CopyPace& pace, bool atEnd)
         || (!atEnd && stream->written - stream->started < pace.rangeBytes))
         return 0;
     int64_t waitFrom = atEnd ? stream->started : stream->onMedium;
-    int pushed = platformWriteBehind(stream->temp, waitFrom, stream->started, stream->written);
-    if (pushed < 0)
+    BehindCall call = {stream->temp, waitFrom, stream->started, stream->written, 0, 0};
+    if (pace.meanwhile)
+        platformRunAside(callBehind, &call, pace.meanwhile, pace.data, kBehindWaitMs);
+    else
+        callBehind(&call);
+    int pushed = call.result;
+    if (pushed < 0) {
+        errno = call.err;
         return -1;
+    }
     if (pushed == 0) {
         stream->behind = false;
         return 0;

@@ -49,8 +49,13 @@ struct CopyPace {
     // and what it holds so far: the window breathes there, and room is made
     // on the medium.
     PaceAnswer (*beforeChunk)(void* data, PlatformFile inProgress, int64_t written, int64_t bytes);
+    // Called every kBehindWaitMs while write-behind waits for the medium
+    // (the wait is made on a thread of its own: a throttled stick lets a
+    // write through only every tenth of a second), where not null. Both get data.
+    void (*meanwhile)(void* data);
     void* data;
 };
+enum { kBehindWaitMs = 10 };
 
 // What one copy is to do.
 struct CopyRequest {

@@ -58,7 +58,7 @@ static void breatheIfDue(Fill* fill)
         breathe(fill);
 }
 
-static void breatheWhileCommitting(void* data)
+static void breatheWhileWaiting(void* data)
 {
     breatheIfDue(static_cast<Fill*>(data));
 }
@@ -240,7 +240,7 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
     // A copy of the group not yet renamed is as good as there: beside
     // originals its name is taken.
     bool taken = fill->keepExisting && groupHoldsDest(&fill->group, pick.destName);
-    CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, fill};
+    CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, breatheWhileWaiting, fill};
     CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
                            fill->keepExisting ? kDestKeep : kDestReplace, pick.room,
                            fill->copyBuffer, sizeof fill->copyBuffer, &pace};
@@ -380,7 +380,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     if (!fill.keepExisting)
         removeLeftoverTemporaries(hold.target.folder);
     openCopyGroup(&fill.group, hold.target.folder, kGroupCapacity);
-    fill.group.meanwhile = breatheWhileCommitting;
+    fill.group.meanwhile = breatheWhileWaiting;
     fill.group.meanwhileData = &fill;
 
     int result = 0;

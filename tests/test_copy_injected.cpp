@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <dlfcn.h>
 #include <set>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -89,20 +91,36 @@ RunRecord runWithFault(const TempDir& tmp, const Fault& fault, int skip = 0)
     return runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
 }
 
-// The shim holds every call named (fsync-dir, fsync, syncfs or rename) on
-// a path containing path while the object lives: the call waits while
-// dir/held exists, 10 s at most.
+// The shim holds every call named (fsync-dir, fsync, syncfs, rename or
+// wait) on a path containing path while the object lives: the call waits
+// while dir/held exists. A call held for a second without release means
+// nobody was there to release it: the hold is given up for good, so that
+// a test fails at once rather than after the shim's 10 s at every call.
 class HeldCall {
 public:
-    HeldCall(const char* call, const std::string& path, const std::string& dir) : held_(dir + "/held")
+    HeldCall(const char* call, const std::string& path, const std::string& dir)
+        : dir_(dir), held_(dir + "/held")
     {
         makeDirs(dir);
         setenv("KALVORIN_HOLD_DIR", dir.c_str(), 1);
         setenv("KALVORIN_HOLD_PATH", path.c_str(), 1);
         setenv("KALVORIN_HOLD_CALL", call, 1);
+        watchdog_ = std::thread([this] {
+            int heldFor = 0;
+            while (!stop_) {
+                usleep(10000);
+                heldFor = waiting() ? heldFor + 1 : 0;
+                if (heldFor == 100) {
+                    removeTree(dir_);
+                    return;
+                }
+            }
+        });
     }
     ~HeldCall()
     {
+        stop_ = true;
+        watchdog_.join();
         unsetenv("KALVORIN_HOLD_CALL");
         unsetenv("KALVORIN_HOLD_DIR");
         unsetenv("KALVORIN_HOLD_PATH");
@@ -113,7 +131,9 @@ public:
     void release() const { unlink(held_.c_str()); }
 
 private:
-    std::string held_;
+    std::string dir_, held_;
+    std::atomic<bool> stop_{false};
+    std::thread watchdog_;
 };
 
 } // namespace
@@ -552,33 +572,50 @@ TEST_F(InjectedFault, OnASlowStickTheGroupsShrinkToWhatTheMediumWrites)
     EXPECT_LE(atFlush[1], kLeastBoundBytes) << "the first flush showed a slow medium";
 }
 
-// A flush that keeps the fill waiting (a slow stick, a share that dropped;
-// here the shim holds each flush of the volume until the window has been
-// serviced three times meanwhile) leaves the window answering, and the
-// run ends whole once the medium has answered.
-TEST_F(InjectedFault, TheWindowIsServicedWhileAFlushWaitsForTheMedium)
+// Where the medium keeps the fill waiting (a slow stick, a share that
+// dropped; here the shim holds each such call until the window has been
+// serviced three times meanwhile) the window goes on answering, and the
+// run ends whole once the medium has answered: while a group's flush waits,
+// and while write-behind waits for a range of a big file.
+TEST_F(InjectedFault, TheWindowIsServicedWhileTheMediumKeepsTheFillWaiting)
 {
     REQUIRE_SHIM();
-    TempDir tmp;
-    makeFillTree(tmp, 3);
-    BreathAtEveryChance everyChance;
-    HeldCall held("syncfs", tmp / "dst", tmp / "hold");
-    CheckRecorder rec;
-    int checksWhileHeld = 0;
-    rec.action = [&](size_t) {
-        if (held.waiting() && ++checksWhileHeld % 3 == 0)
-            held.release();
+    struct Case {
+        const char* name;
+        const char* call;
+        unsigned files;
+        size_t size;
+    } cases[] = {
+        {"a flush of the volume", "syncfs", 3, 200000},
+        {"write-behind's wait", "wait", 2, 1 << 20},
     };
-    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
+    BreathAtEveryChance everyChance;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        for (unsigned i = 0; i < c.files; ++i)
+            writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(c.size, i));
+        makeDirs(tmp / "dst");
+        HeldCall held(c.call, tmp / "dst", tmp / "hold");
+        CheckRecorder rec;
+        int checksWhileHeld = 0;
+        rec.action = [&](size_t) {
+            if (held.waiting() && ++checksWhileHeld % 3 == 0)
+                held.release();
+        };
+        RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
 
-    EXPECT_GE(checksWhileHeld, 3) << "the window was left alone while a flush waited";
-    EXPECT_EQ(0, checksWhileHeld % 3) << "a flush went on without its release";
-    EXPECT_EQ("Fertig! 3 Dateien kopiert (600,0 kB), alle Dateien bearbeitet.", run.status);
-    std::vector<std::string> names = listDir(tmp / "dst");
-    ASSERT_EQ(3u, names.size()) << "three copies and no temporary file";
-    for (const std::string& name : names)  // "0002-1.mp3": pass 2 copied 1.mp3
-        EXPECT_EQ(patternContent(kSourceSize, (unsigned)atoi(name.c_str() + 5)), readFile(tmp / ("dst/" + name)))
-            << name;
+        EXPECT_GE(checksWhileHeld, 3) << "the window was left alone while the medium was waited for";
+        EXPECT_EQ(0, checksWhileHeld % 3) << "a call went on without its release";
+        EXPECT_EQ(0u, run.status.find("Fertig! " + std::to_string(c.files) + " Dateien kopiert"))
+            << run.status;
+        EXPECT_NE(std::string::npos, run.status.find("alle Dateien bearbeitet.")) << run.status;
+        std::vector<std::string> names = listDir(tmp / "dst");
+        ASSERT_EQ(c.files, names.size()) << "the copies and no temporary file";
+        for (const std::string& name : names)  // "0002-1.mp3": pass 2 copied 1.mp3
+            EXPECT_EQ(patternContent(c.size, (unsigned)atoi(name.c_str() + 5)), readFile(tmp / ("dst/" + name)))
+                << name;
+    }
 }
 
 // Once the room left is less than one allocation unit, the rest of the

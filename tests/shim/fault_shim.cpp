@@ -29,7 +29,8 @@
 //
 // A call can also be held, so that a script acts at an exact moment of a
 // run, as a user would (KALVORIN_FAULT_* unused):
-//   KALVORIN_HOLD_CALL    fsync-dir, fsync, syncfs or rename
+//   KALVORIN_HOLD_CALL    fsync-dir, fsync, syncfs, rename or wait (a
+//                         sync_file_range that waits for the medium)
 //   KALVORIN_HOLD_PATH    only where the path contains this text
 //   KALVORIN_HOLD_DIR     a folder: while it exists, each such call first
 //                         writes DIR/held (the call, its path, and the event
@@ -517,6 +518,8 @@ extern "C" int fstatfs64(int fd, struct statfs64* fs)
 extern "C" int sync_file_range(int fd, off64_t offset, off64_t bytes, unsigned flags)
 {
     static auto real = realCall<int (*)(int, off64_t, off64_t, unsigned)>("sync_file_range");
+    if (flags & SYNC_FILE_RANGE_WAIT_AFTER)
+        holdIfWanted("wait", fdPath(fd).c_str());
     int result = real(fd, offset, bytes, flags);
     if (result == 0 && (flags & SYNC_FILE_RANGE_WAIT_AFTER))
         traceBytes("wait", fdPath(fd), bytes);
