@@ -57,11 +57,13 @@ extern int g_groupMilliseconds;
 // than this. A flush that is slow for its data (a stick) makes no group
 // wait longer: its bound keeps it short.
 enum { kLongestGroupMs = 2000 };
+// How often a flush in progress hands the window its chance to breathe.
 enum { kFlushWaitMs = 10 };
 
 // What waits for the medium is bounded by the medium's own speed: about
 // what it writes in kFlushTargetMs, so that one flush waits about that long
-// (the window breathes only before and after it). A medium not yet measured
+// (the window breathes meanwhile, but "Abbruch" and the names wait for it,
+// and a stick pulled loses that much). A medium not yet measured
 // starts with kFirstBoundBytes; no bound falls below kLeastBoundBytes.
 enum { kFlushTargetMs = 50 };
 enum : int64_t { kFirstBoundBytes = 512 << 10, kLeastBoundBytes = 256 << 10 };
