@@ -208,6 +208,16 @@ tools_of() {
   case $1 in small) echo "program cp rsync flat" ;; *) echo "program cp rsync" ;; esac
 }
 
+# sync, and where medium m is an image on a loop device, the image file's own
+# flush: sync leaves what it wrote through a loop device in the page cache of
+# the image file (here 0.23 s of writing for 450 MB on exFAT), where the
+# program's flush of the folder puts it on the disk. Durable copies against
+# durable copies.
+durable() {
+  sync
+  [ ! -f "$work/$1.img" ] || sync "$work/$1.img"
+}
+
 # One timed copy of workload w onto medium m by tool t; prints seconds. For
 # the program, the longest time its window went unserviced goes to the file
 # $work/gap.
@@ -222,11 +232,11 @@ time_copy() {
       field longest_gap "$out" >"$work/gap"
       field fill_seconds "$out" ;;
     cp)
-      start=$(now); cp -r "${src[@]}" "$target/"; sync; since "$start" ;;
+      start=$(now); cp -r "${src[@]}" "$target/"; durable "$m"; since "$start" ;;
     rsync)
-      start=$(now); rsync -r "${src[@]}" "$target/"; sync; since "$start" ;;
+      start=$(now); rsync -r "${src[@]}" "$target/"; durable "$m"; since "$start" ;;
     flat)
-      start=$(now); find "${src[@]}" -type f -exec cp -t "$target/" {} +; sync; since "$start" ;;
+      start=$(now); find "${src[@]}" -type f -exec cp -t "$target/" {} +; durable "$m"; since "$start" ;;
   esac
   check_copies "$t on $w/$m" "$target" "$(files_of "$w")"
 }

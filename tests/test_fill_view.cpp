@@ -27,6 +27,19 @@ namespace {
 
 class EngineFill : public FillThroughView {
 public:
+    // For the next row of a table: empty trees, an empty list, a fresh view.
+    void startAfresh()
+    {
+        removeTree(source.path());
+        removeTree(target.path());
+        makeDirs(target.path());
+        view = RecordingView();
+        view.target = target.path();
+        view.sources = {source.path()};
+        g_abortRequested = 0;
+        emptyCandidates();
+    }
+
     // a.mp3, b.mp3 ... in source, scanned onto the list.
     void makeCandidates(int count)
     {
@@ -97,14 +110,7 @@ TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
     GroupInterval oneGroup(60000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        removeTree(source.path());
-        removeTree(target.path());
-        makeDirs(target.path());
-        view = RecordingView();
-        view.target = target.path();
-        view.sources = {source.path()};
-        g_abortRequested = 0;
-        emptyCandidates();
+        startAfresh();
         ASSERT_NO_FATAL_FAILURE(makeCandidates(5));
         bool drainSeen = false;
         std::vector<std::string> atDrain;
@@ -218,14 +224,7 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        removeTree(source.path());
-        removeTree(target.path());
-        makeDirs(target.path());
-        view = RecordingView();
-        view.target = target.path();
-        view.sources = {source.path()};
-        g_abortRequested = 0;
-        emptyCandidates();
+        startAfresh();
         ASSERT_NO_FATAL_FAILURE(makeCandidates(3));
         c.arrange(this);
         seedRandom15(7);
@@ -354,14 +353,7 @@ TEST_F(EngineFill, AnAbortInsideABigFileLeavesNothingOfIt)
     const size_t bigSize = 6 * kChunk + 77;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        removeTree(source.path());
-        removeTree(target.path());
-        makeDirs(target.path());
-        emptyCandidates();
-        g_abortRequested = 0;
-        view = RecordingView();
-        view.target = target.path();
-        view.sources = {source.path()};
+        startAfresh();
         view.numbering = false;
         writeFile(source / "gross.flac", patternContent(bigSize, 9));
         for (int i = 0; i < c.small; ++i)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Closing the window during a fill aborts the run, first with Escape, then
 # in a second start with the window's close box (the message a window
-# manager sends for it). Each time the file being copied is finished, the
-# rest of the list drains, the window goes and the program exits with 0;
+# manager sends for it). Each time the file being copied is finished (a big
+# one given up), the rest of the list drains, the window goes and the program exits with 0;
 # the target holds complete copies only, numbered from 0000 without a gap,
 # fewer than all, and no temporary file.
 set -euo pipefail
@@ -25,12 +25,7 @@ mount_tmpfs "$stick" $(( $(candidate_pages) * 4 * 3 ))
 
 close_mid_fill() { # HOW TARGET
     local how=$1 target=$2 copied
-    mkdir -p "$target"
-    start_program
-    choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$src"
-    type_into_field "${AT_TARGET_FIELD[@]}" "$target"
-    click_at "${AT_START[@]}"
-    wait_until "the first copy" has_copies "$target"
+    start_fill_until_first_copy "$src" "$target"
     case $how in
     escape) press_in_main Escape ;;
     close-box) "$CLOSE_WINDOW" "$MAIN_WIN" || fail "the close-box message could not be sent" ;;

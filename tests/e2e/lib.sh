@@ -259,6 +259,17 @@ wait_for_exit() {
 copies_in() { find "$1" -maxdepth 1 -type f ! -name '.*' | wc -l; }
 has_copies() { [ "$(copies_in "$1")" -gt 0 ]; }
 
+# Starts the program, fills SOURCE into TARGET (made if need be) and returns
+# once the first copy has its name: the fill is under way.
+start_fill_until_first_copy() { # SOURCE TARGET
+    mkdir -p "$2"
+    start_program
+    choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$1"
+    type_into_field "${AT_TARGET_FIELD[@]}" "$2"
+    click_at "${AT_START[@]}"
+    wait_until "the first copy" has_copies "$2"
+}
+
 # Fixture helpers. Every file holds its own path (or random bytes after it),
 # so a copy can be traced back to exactly one source file by its content.
 # Files that must never be copied are listed in $WORK/excluded.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A logout ends the session with SIGTERM (a closed terminal with SIGHUP,
 # Ctrl-C with SIGINT). During a fill each of them aborts the run as closing
-# the window does: the file being copied is finished, the finished copies
+# the window does: the file being copied is finished (a big one given up), the finished copies
 # get their names, no temporary file stays behind and the program exits
 # with 0. At rest the signal ends the program as it always did.
 set -euo pipefail
@@ -22,12 +22,7 @@ mount_tmpfs "$stick" $(( $(candidate_pages) * 4 * 4 ))
 
 signal_mid_fill() { # SIGNAL TARGET
     local sig=$1 target=$2 copied
-    mkdir -p "$target"
-    start_program
-    choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' "$src"
-    type_into_field "${AT_TARGET_FIELD[@]}" "$target"
-    click_at "${AT_START[@]}"
-    wait_until "the first copy" has_copies "$target"
+    start_fill_until_first_copy "$src" "$target"
     kill -s "$sig" "$APP_PID"
     wait_for_exit
     [ "$EXIT_STATUS" -eq 0 ] || fail "SIG$sig during a fill: the program ended with status $EXIT_STATUS"
