@@ -9,6 +9,7 @@
 #include "passed_over.h"
 #include "path_buffer.h"
 #include "platform.h"
+#include "random_pick.h"
 #include "source_line_gone.h"
 #include "target_in_source.h"
 #include "temporary_name.h"
@@ -61,14 +62,6 @@ static void breatheIfDue(Fill* fill)
 static void breatheWhileWaiting(void* data)
 {
     breatheIfDue(static_cast<Fill*>(data));
-}
-
-// The entry at a random position among those still listed; null only
-// when none is left.
-static CandidateEntry* pickCandidate()
-{
-    int64_t index = (int64_t)g_candidateCount * drawRandom15() / 32768;
-    return candidateAt((int32_t)index);
 }
 
 static void showDraining(Fill* fill)

@@ -6,12 +6,11 @@
 #include "normalize_path.h"
 #include "path_buffer.h"
 #include "platform.h"
+#include "random_pick.h"
 #include "run_hold.h"
 #include "scan_source.h"
 
-#include <ctime>
-
-time_t (*g_runClock)(time_t*) = time;
+uint64_t (*g_runSeed)() = platformRandomSeed;
 
 // Scans every source line into the candidate list, holding each line and
 // leaving out the target. Returns what the scan left out for its length.
@@ -38,7 +37,7 @@ void runFill(FillView& view)
 {
     view.showRunStart();
     g_abortRequested = 0;
-    seedRandom15((unsigned)g_runClock(nullptr));
+    seedPick(g_runSeed());
     emptyCandidates();
     view.showScanning(0);
     view.breathe();

@@ -3,11 +3,11 @@
 
 #include "fill_target.h"
 
-#include <ctime>
+#include <cstdint>
 
-// Where a run takes the second that seeds its picks; time() unless a test
-// needs to choose the second.
-extern time_t (*g_runClock)(time_t*);
+// Where a run takes the seed of its pick; platformRandomSeed unless a test
+// needs to choose the seed.
+extern uint64_t (*g_runSeed)();
 
 // Switches the view into run mode, takes the target folder (a target that
 // can't be used ends the run there, before the scan), scans every source

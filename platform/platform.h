@@ -138,14 +138,10 @@ enum FileFault {
 };
 FileFault platformFileFault(int err);
 
-// The generator of the random pick. The order of a fill must follow from its
-// seed alone, but rand() shares its state with the whole process (Xft draws
-// from it when it meets a new text colour, in the middle of a run), so the
-// pick keeps a state of its own where the C library allows.
-// Seeds it, once per run; a seed gives the values srand() and rand() would.
-void seedRandom15(unsigned seed);
-// The next value, evenly over 0 to 32767; one a pass.
-int drawRandom15();
+// 64 bits to seed the pick of a run with, new at every call and in every
+// process: the system's random source, or where that fails the monotonic
+// clock in nanoseconds mixed with the process id.
+uint64_t platformRandomSeed();
 
 // Once at start-up, before any file is touched: Windows then reports a drive
 // without a medium as an error instead of showing a dialog. Nothing elsewhere.

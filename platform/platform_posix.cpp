@@ -15,6 +15,7 @@
 #include <sys/statvfs.h>
 #include <time.h>
 #ifdef __linux__
+#include <sys/random.h>
 #include <sys/vfs.h>
 #endif
 #include <unistd.h>
@@ -408,43 +409,18 @@ FileFault platformFileFault(int err)
     }
 }
 
-// With glibc that is rand()'s own generator on a private state. Elsewhere
-// rand() itself, brought to 15 bits.
-#ifdef __GLIBC__
-static char s_randomBuffer[128];
-static random_data s_random;
-static bool s_seeded = false;
-
-void seedRandom15(unsigned seed)
+uint64_t platformRandomSeed()
 {
-    s_random = random_data();
-    initstate_r(seed, s_randomBuffer, sizeof s_randomBuffer, &s_random);
-    s_seeded = true;
-}
-
-// The generator gives 31 bits: the high 15 are taken, and every value stands
-// for exactly 65536 of them.
-int drawRandom15()
-{
-    if (!s_seeded)
-        seedRandom15(1);
-    int32_t value = 0;
-    random_r(&s_random, &value);
-    return (int)(value >> 16);
-}
-#else
-static_assert((RAND_MAX + 1ull) % 32768 == 0, "rand() range is not a multiple of 32768");
-
-void seedRandom15(unsigned seed)
-{
-    srand(seed);
-}
-
-int drawRandom15()
-{
-    return (int)((unsigned long long)rand() / ((RAND_MAX + 1ull) / 32768));
-}
+    uint64_t seed = 0;
+#ifdef __linux__
+    if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == (ssize_t)sizeof seed)
+        return seed;
 #endif
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    seed = (uint64_t)now.tv_sec * 1000000000u + (uint64_t)now.tv_nsec;
+    return seed ^ ((uint64_t)getpid() << 40);
+}
 
 // Linux shows no dialogs of its own for a missing medium.
 void platformStartUp()

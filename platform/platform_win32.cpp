@@ -4,6 +4,7 @@
 #include "path_buffer.h"
 
 #include <windows.h>
+#include <bcrypt.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -994,17 +995,14 @@ FileFault platformFileFault(int err)
     }
 }
 
-// Windows draws its text without rand(), and its rand() gives 15 bits already.
-static_assert(RAND_MAX == 32767, "rand() is expected to give 15 bits");
-
-void seedRandom15(unsigned seed)
+uint64_t platformRandomSeed()
 {
-    srand(seed);
-}
-
-int drawRandom15()
-{
-    return rand();
+    uint64_t seed = 0;
+    if (BCryptGenRandom(nullptr, (PUCHAR)&seed, sizeof seed, BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0)
+        return seed;
+    LARGE_INTEGER now = {};
+    QueryPerformanceCounter(&now);
+    return (uint64_t)now.QuadPart ^ ((uint64_t)GetCurrentProcessId() << 40);
 }
 
 // Windows has no pseudo file systems in its folder tree.

@@ -6,7 +6,7 @@
 #include "window_fixture.h"
 #include "window_view.h"
 #include "free_percent.h"
-#include "platform.h"
+#include "random_pick.h"
 #include "small_mount.h"
 #include "test_files.h"
 
@@ -168,7 +168,7 @@ TEST_F(MediumRunningFull, OneFileLargerThanTheMediumLeavesTheRestToTheSmallOnes)
         SCOPED_TRACE("seed " + std::to_string(seed));
         for (const std::string& name : listDir(tmp / "stick"))
             removeTree(tmp / ("stick/" + name));
-        seedRandom15(seed);
+        seedPick(seed);
         RunRecord run = fillThroughWindow({{tmp / "src"}, tmp / "stick", true, "0"});
 
         ASSERT_EQ(31u, run.passes.size());

@@ -5,7 +5,7 @@
 #include "candidate_list.h"
 #include "fill_target.h"
 #include "held_fill.h"
-#include "platform.h"
+#include "random_pick.h"
 #include "recording_view.h"
 #include "run_control.h"
 #include "scan_source.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         FillThroughView::SetUp();
-        seedRandom15(1);
+        seedPick(1);
     }
     void scan(int32_t expected)
     {

@@ -7,6 +7,7 @@
 #include "copy_one_file.h"
 #include "fill_target.h"
 #include "platform.h"
+#include "random_pick.h"
 #include "recording_view.h"
 #include "run_control.h"
 #include "small_mount.h"
@@ -37,7 +38,7 @@ protected:
     void SetUp() override
     {
         FillThroughView::SetUp();
-        seedRandom15(1);
+        seedPick(1);
     }
     void TearDown() override
     {

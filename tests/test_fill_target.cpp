@@ -2,7 +2,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
-#include "platform.h"
+#include "random_pick.h"
 #include "filler_ui.h"
 #include "run_control.h"
 #include "scan_source.h"
@@ -13,9 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <string>
@@ -57,7 +55,7 @@ protected:
     std::vector<std::string> fillWithSeed(unsigned seed, int* result)
     {
         std::vector<std::string> picks = predictPicks(candidatePaths(), seed);
-        seedRandom15(seed);
+        seedPick(seed);
         *result = fill();
         return picks;
     }
@@ -214,7 +212,7 @@ TEST_F(FillTest, MinimumTextIsReadAsANumber)
         makeDirs(target.path());
         ASSERT_EQ(0, scanSource(source.path().c_str()));
         g_ui->minFreeInput->value(c.text);
-        seedRandom15(1);
+        seedPick(1);
         EXPECT_EQ(0, fill());
         EXPECT_EQ(c.drains ? 0u : 2u, listDir(target.path()).size());
         std::string status = g_ui->statusOutput->value();
@@ -411,58 +409,32 @@ TEST_F(FillTest, NumberingSwitchedOnMidFillStartsAtThePassNumber)
     EXPECT_EQ(sorted(expected), listDir(target.path()));
 }
 
-// A seed whose first draw is r (through our own reading of rand()).
-unsigned seedWithFirstDraw(long long r)
+// A seed whose first pick among count entries is index.
+uint64_t seedWithFirstPick(uint32_t count, uint32_t index)
 {
-    for (unsigned seed = 1;; ++seed) {
-        srand(seed);
-        if (ownDraw15() == r)
+    for (uint64_t seed = 1;; ++seed) {
+        seedPick(seed);
+        if (drawBelow(count) == index)
             return seed;
     }
 }
 
-TEST_F(FillTest, ExtremeDrawsPickTheEndsOfTheList)
+TEST_F(FillTest, TheFirstPickReachesBothEndsOfTheList)
 {
-    const unsigned seedLargest = seedWithFirstDraw(32767);
-    const unsigned seedSmallest = seedWithFirstDraw(0);
     g_ui->minFreeInput->value("101"); // drained passes open no file
-    for (int count : {1, 2, 3, 1000}) {
-        for (bool largest : {true, false}) {
-            SCOPED_TRACE("count " + std::to_string(count) + (largest ? ", r = 32767" : ", r = 0"));
+    for (uint32_t count : {1u, 2u, 3u, 1000u}) {
+        for (bool last : {true, false}) {
+            SCOPED_TRACE("count " + std::to_string(count) + (last ? ", the last" : ", the first"));
             rec.seen.clear();
-            for (int i = 0; i < count; ++i)
+            for (uint32_t i = 0; i < count; ++i)
                 ASSERT_EQ(0, appendCandidate(("/quelle/lied" + std::to_string(i) + ".mp3").c_str()));
-            seedRandom15(largest ? seedLargest : seedSmallest);
+            seedPick(seedWithFirstPick(count, last ? count - 1 : 0));
             EXPECT_EQ(0, fill());
             ASSERT_EQ((size_t)count, rec.seen.size()) << "n candidates, n passes";
-            EXPECT_EQ("/quelle/lied" + std::to_string(largest ? count - 1 : 0) + ".mp3",
+            EXPECT_EQ("/quelle/lied" + std::to_string(last ? count - 1 : 0) + ".mp3",
                       rec.seen[0].source);
         }
     }
-}
-
-TEST(RandomPick, DrawsFollowTheSeedAsRandWouldAndStayInFifteenBits)
-{
-    srand(2024);
-    std::vector<long long> own;
-    for (int i = 0; i < 1000; ++i)
-        own.push_back(ownDraw15());
-    seedRandom15(2024);
-    for (int i = 0; i < 1000; ++i) {
-        // Libraries draw from rand() too (Xft does when drawing text); that
-        // must not move the pick.
-        rand();
-        ASSERT_EQ(own[i], drawRandom15()) << "draw " << i << " is not the seed's value brought to 0..32767";
-    }
-
-    int lowest = INT_MAX, highest = INT_MIN;
-    for (int i = 0; i < 1000000; ++i) {
-        int r = drawRandom15();
-        lowest = std::min(lowest, r);
-        highest = std::max(highest, r);
-    }
-    EXPECT_EQ(0, lowest);
-    EXPECT_EQ(32767, highest);
 }
 
 } // namespace

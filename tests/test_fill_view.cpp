@@ -5,7 +5,7 @@
 #include "fill_target.h"
 #include "group_interval.h"
 #include "held_fill.h"
-#include "platform.h"
+#include "random_pick.h"
 #include "recording_view.h"
 #include "view_fixture.h"
 #include "run_control.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,7 @@ TEST_F(EngineFill, ACopyingPassShowsItsPickThenBreathesThenCopies)
     bool copiedBeforeBreath = true;
     view.onBreathe = [&](int) { copiedBeforeBreath = pathExists(dest); };
     int measured = volumePercent(target.path());
-    seedRandom15(1);
+    seedPick(1);
     FillOutcome outcome = fillHeld(view);
 
     ASSERT_EQ(4u, view.calls.size());
@@ -79,7 +80,7 @@ TEST_F(EngineFill, ADrainedPassShowsWhyAndOpensNothing)
 {
     makeCandidates(2);
     view.minimum = "101";
-    seedRandom15(1);
+    seedPick(1);
     FillOutcome outcome = fillHeld(view);
 
     ASSERT_EQ(7u, view.calls.size());
@@ -123,7 +124,7 @@ TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
                 atDrain = listDir(target.path());
             }
         };
-        seedRandom15(3);
+        seedPick(3);
         FillOutcome outcome = fillHeld(view);
 
         ASSERT_TRUE(drainSeen) << "no pass drained";
@@ -227,7 +228,7 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
         startAfresh();
         ASSERT_NO_FATAL_FAILURE(makeCandidates(3));
         c.arrange(this);
-        seedRandom15(7);
+        seedPick(7);
         FillOutcome outcome = fillHeld(view);
 
         EXPECT_EQ((int)c.end, (int)outcome.end);
@@ -271,14 +272,17 @@ TEST_F(EngineFill, OutcomeSaysHowTheFillEnded)
     }
 }
 
-// The bytes the one temporary file in dir holds so far; -1 when there is none.
+// The bytes the largest temporary file in dir holds so far (finished small
+// copies may wait beside the one being written); -1 when there is none.
 long long temporaryBytes(const std::string& dir)
 {
-    std::vector<std::string> temps = dotNames(dir);
-    struct stat st;
-    if (temps.size() != 1 || stat((dir + "/" + temps[0]).c_str(), &st) != 0)
-        return -1;
-    return (long long)st.st_size;
+    long long largest = -1;
+    for (const std::string& name : dotNames(dir)) {
+        struct stat st;
+        if (stat((dir + "/" + name).c_str(), &st) == 0)
+            largest = std::max(largest, (long long)st.st_size);
+    }
+    return largest;
 }
 
 const size_t kChunk = 131072;  // the fill's chunk
@@ -401,7 +405,7 @@ TEST_F(EngineFill, PicksFollowThePlainListForEverySeed)
         for (const std::string& path : scanned)
             ASSERT_EQ(0, appendCandidate(path.c_str()));
         std::vector<std::string> expected = predictPicks(scanned, seed);
-        seedRandom15(seed);
+        seedPick(seed);
         FillOutcome outcome = fillHeld(view);
 
         EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);

@@ -5,6 +5,7 @@
 #include "fill_target.h"
 #include "path_buffer.h"
 #include "filler_ui.h"
+#include "platform.h"
 #include "run_control.h"
 #include "scan_source.h"
 #include "small_mount.h"
@@ -23,7 +24,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -479,41 +479,57 @@ TEST_F(RunTest, AStatusTooLongForItsFieldIsItsTooltip)
     EXPECT_EQ(nullptr, g_ui->statusOutput->tooltip());
 }
 
-// The second every run of a test starts in.
-time_t g_testSecond = 0;
+// The seed a test gives every run, and the seeds the system's source gave.
+uint64_t g_testSeed = 0;
+std::vector<uint64_t> g_seedsGiven;
 
-time_t testClock(time_t* out)
+uint64_t testSeed()
 {
-    if (out)
-        *out = g_testSecond;
-    return g_testSecond;
+    return g_testSeed;
 }
 
-TEST_F(RunTest, RunsStartedInTheSameSecondPickTheSameOrder)
+uint64_t recordedSeed()
+{
+    g_seedsGiven.push_back(platformRandomSeed());
+    return g_seedsGiven.back();
+}
+
+TEST_F(RunTest, EachRunPicksTheOrderOfItsOwnSeed)
 {
     makeSources(6);
     g_ui->minFreeInput->value("101"); // drain only: the order shows without copying
-    // The scan order, from which the order a seed of t must give is worked out.
+    // The scan order, from which the order a seed must give is worked out.
     ASSERT_EQ(0, scanSource(source.path().c_str()));
     std::vector<std::string> scanned = candidatePaths();
     emptyCandidates();
-    const time_t second = 1767225600; // 2026-01-01 00:00:00 UTC
-    ASSERT_NE(predictPicks(scanned, (unsigned)second), predictPicks(scanned, (unsigned)second + 1))
-        << "the fixture needs two seconds whose orders differ";
-    g_runClock = testClock;
-
-    // Two runs in one second, then one in the next.
-    const time_t seconds[] = {second, second, second + 1};
-    for (time_t t : seconds) {
-        SCOPED_TRACE("run in second " + std::to_string((long long)t));
-        g_testSecond = t;
+    auto runOrder = [this]() {
         rec.seen.clear();
         pressStart();
         std::vector<std::string> order;
         for (size_t c = 1; c < rec.seen.size(); ++c)
             order.push_back(rec.seen[c].source);
-        EXPECT_EQ(predictPicks(scanned, (unsigned)t), order);
+        return order;
+    };
+
+    // A seed given by a test: its order, again for the same seed.
+    ASSERT_NE(predictPicks(scanned, 4711), predictPicks(scanned, 4712))
+        << "the fixture needs two seeds whose orders differ";
+    g_runSeed = testSeed;
+    for (uint64_t seed : {4711u, 4711u, 4712u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        g_testSeed = seed;
+        EXPECT_EQ(predictPicks(scanned, seed), runOrder());
     }
+
+    // The program's own: every run a new seed, even one straight after another.
+    g_runSeed = recordedSeed;
+    g_seedsGiven.clear();
+    std::vector<std::string> first = runOrder();
+    std::vector<std::string> second = runOrder();
+    ASSERT_EQ(2u, g_seedsGiven.size()) << "one seed a run";
+    EXPECT_NE(g_seedsGiven[0], g_seedsGiven[1]) << "two runs in a row got the same seed";
+    EXPECT_EQ(predictPicks(scanned, g_seedsGiven[0]), first);
+    EXPECT_EQ(predictPicks(scanned, g_seedsGiven[1]), second);
 }
 
 TEST_F(RunTest, RunAfterAnEarlyEndStartsFromAnEmptyList)

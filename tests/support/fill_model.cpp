@@ -2,9 +2,9 @@
 #include "fill_model.h"
 
 #include "candidate_list.h"
+#include "random_pick.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 std::vector<std::string> candidatePaths()
 {
@@ -18,17 +18,12 @@ std::vector<std::string> candidatePaths()
     return paths;
 }
 
-long long ownDraw15()
+std::vector<std::string> predictPicks(std::vector<std::string> list, uint64_t seed)
 {
-    return (long long)rand() * 32768 / ((long long)RAND_MAX + 1);
-}
-
-std::vector<std::string> predictPicks(std::vector<std::string> list, unsigned seed)
-{
-    srand(seed);
+    seedPick(seed);
     std::vector<std::string> picks;
     while (!list.empty()) {
-        size_t index = (size_t)((long long)list.size() * ownDraw15() / 32768);
+        uint32_t index = drawBelow((uint32_t)list.size());
         picks.push_back(list[index]);
         list.erase(list.begin() + (long)index);
     }

@@ -1,6 +1,7 @@
 // fill_model.h: the tests' own account of a fill (its draws, the pick order, the copies' names) and the list it works from.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,9 @@
 // index that yields no path.
 std::vector<std::string> candidatePaths();
 
-// rand()'s next value spread over 0..32767, the way we read it.
-long long ownDraw15();
-
-// The pick of every pass for list under srand(seed), worked out on our own:
-// index = count * r / 32768, and the picked entry leaves the list.
-std::vector<std::string> predictPicks(std::vector<std::string> list, unsigned seed);
+// The pick of every pass for list under seedPick(seed), worked out on a
+// list of our own: the draw below its length, and the picked entry leaves it.
+std::vector<std::string> predictPicks(std::vector<std::string> list, uint64_t seed);
 
 // The name after the last '/'.
 std::string baseName(const std::string& path);

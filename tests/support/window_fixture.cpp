@@ -5,6 +5,7 @@
 #include "fill_model.h"
 #include "fill_target.h"
 #include "held_fill.h"
+#include "platform.h"
 #include "run_control.h"
 #include "scan_source.h"
 #include "source_target.h"
@@ -15,7 +16,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <sys/stat.h>
 
 // Last: its X11 macros would spoil the headers above.
@@ -40,7 +40,7 @@ void StartedWindow::SetUp()
 void StartedWindow::TearDown()
 {
     g_dirChooser = fl_dir_chooser;
-    g_runClock = time;
+    g_runSeed = platformRandomSeed;
     g_passShowSeconds = kPassShowSeconds;
     g_drainPassesPerBreath = kDrainPassesPerBreath;
     g_breathMilliseconds = kBreathMs;

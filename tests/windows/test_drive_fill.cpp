@@ -7,7 +7,7 @@
 #include "fill_target.h"
 #include "held_fill.h"
 #include "layer_trace.h"
-#include "platform.h"
+#include "random_pick.h"
 #include "recording_view.h"
 #include "run_control.h"
 #include "scan_source.h"
@@ -92,7 +92,7 @@ protected:
 TEST_P(DriveFill, EveryCandidateIsCopiedOnceNumberedWithoutGap)
 {
     makeSources(12, 70000);  // more than one chunk each
-    seedRandom15(4711);
+    seedPick(4711);
     FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
@@ -108,7 +108,7 @@ TEST_P(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
     ASSERT_GT(start, 40);
     int minimum = start - 20;  // about five copies of the 8 MiB drive
     view.minimum = std::to_string(minimum);
-    seedRandom15(3);
+    seedPick(3);
     FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);
@@ -130,7 +130,7 @@ TEST_P(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
 TEST_P(DriveFill, FilesThatNoLongerFitArePassedOverAndNothingDrains)
 {
     makeSources(12, 1024 * 1024);  // 12 MiB for a drive of 8
-    seedRandom15(8);
+    seedPick(8);
     FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end)
@@ -157,12 +157,11 @@ TEST_P(DriveFill, AFileLargerThanTheFreeRoomIsPassedOverAndTheSmallOnesFollow)
     ASSERT_EQ(7, g_candidateCount);
     for (unsigned seed = 1; seed < 100; ++seed) {
         // Only a fill that picks the large file first shows the point.
-        seedRandom15(seed);
-        int index = (int)((int64_t)g_candidateCount * drawRandom15() / 32768);
-        CandidateEntry* entry = candidateAt(index);
+        seedPick(seed);
+        CandidateEntry* entry = pickCandidate();
         if (strstr(entry->path, "gross.mp3") == nullptr)
             continue;
-        seedRandom15(seed);
+        seedPick(seed);
         FillOutcome outcome = fillHeld(view);
         EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
         EXPECT_EQ(0, outcome.passedOver);
@@ -187,7 +186,7 @@ TEST_P(DriveFill, ALeftOverTemporaryFileGoesAndTheUsersDotFilesStay)
     writeFile(target + "/.kalvorin-kurz", "meins");
     writeFile(target + "/.eigenes", "meins");
     writeFile(target + "/Sub/.kalvorin-Ab3dE9xZ", "tiefer");
-    seedRandom15(1);
+    seedPick(1);
     FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
@@ -205,7 +204,7 @@ TEST_P(DriveFill, ANameTheDriveRefusesIsPassedOverAndCounted)
     makeSources(4, 1000);
     view.numbering = false;
     makeDirs(target + "/lied02.mp3");  // a folder where the copy's name would go
-    seedRandom15(5);
+    seedPick(5);
     FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
@@ -224,7 +223,7 @@ TEST_P(DriveFill, ALockedFileIsPassedOverAGoneSourceEndsTheFill)
     HANDLE locked = CreateFileW(wide(sources + "/lied01.mp3").c_str(), GENERIC_READ, 0, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, locked);
-    seedRandom15(2);
+    seedPick(2);
     FillOutcome outcome = fillHeld(view);
     CloseHandle(locked);
 
@@ -325,7 +324,7 @@ TEST_P(DriveFill, EachCopyIsFlushedBeforeItsRename)
     {
         LayerTrace trace;
         ASSERT_EQ("", trace.failure);
-        seedRandom15(1);
+        seedPick(1);
         outcome = fillHeld(view);
         events = trace.events;
     }
@@ -420,7 +419,7 @@ TEST(DriveRoom, AFileIsWeighedAgainstTheRoomOfTheTargetsOwnVolume)
     view.retyped = "U:/";
     view.sources = {sources};
     view.numbering = false;
-    seedRandom15(1);
+    seedPick(1);
     FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::finished, (int)outcome.end)

@@ -5,6 +5,7 @@
 #include "fill_target.h"
 #include "held_fill.h"
 #include "platform.h"
+#include "random_pick.h"
 #include "recording_view.h"
 #include "scan_source.h"
 
@@ -99,7 +100,7 @@ TEST_F(DriveT, EveryNameIsCopiedOnceWithItsOwnContent)
     view.target = kTarget;
     view.sources = {kSourceRoot};
     ASSERT_EQ(0, scanSource(kSourceRoot));
-    seedRandom15(11);
+    seedPick(11);
     FillOutcome outcome = fillHeld(view);
     emptyCandidates();
     ASSERT_EQ((int)FillEnd::finished, (int)outcome.end) << outcome.path << " errno " << outcome.err;

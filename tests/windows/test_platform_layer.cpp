@@ -303,6 +303,15 @@ TEST(PlatformLayer, StartUpTurnsTheCriticalErrorDialogsOff)
     EXPECT_EQ(dialogsOff, after & dialogsOff);
 }
 
+// Each run's seed comes new from the system, even two calls in a row
+// (the performance counter alone could give one value twice).
+TEST(PlatformLayer, EverySeedFromTheSystemIsNew)
+{
+    uint64_t a = platformRandomSeed();
+    uint64_t b = platformRandomSeed();
+    EXPECT_NE(a, b) << "two calls, one seed";
+}
+
 // Only a file on a disk is read: a device opens no copy. A file that has
 // a device's name is a file like any other.
 TEST_F(DriveT, OpenReadTakesOnlyFilesOnADisk)
