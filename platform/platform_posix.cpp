@@ -32,11 +32,6 @@ int platformFileId(const char* path, FileId* id)
     return 0;
 }
 
-int platformSameFile(const FileId* a, const FileId* b)
-{
-    return a->known && b->known && a->volume == b->volume && a->index == b->index;
-}
-
 struct PlatformDir {
     DIR* dir;
     unsigned char type;  // d_type of the entry handed out last
@@ -391,22 +386,6 @@ int platformRemoveIn(PlatformFolder folder, const char* name)
 int platformSameName(const char* a, const char* b)
 {
     return strcmp(a, b) == 0;
-}
-
-FileFault platformFileFault(int err)
-{
-    switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-        return kFaultFull;
-    case EFBIG:
-        return kFaultTooLarge;
-    case EIO:
-    case EROFS:
-        return kFaultMedium;
-    default:
-        return kFaultOther;
-    }
 }
 
 uint64_t platformRandomSeed()

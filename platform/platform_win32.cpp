@@ -2,9 +2,11 @@
 #include "platform.h"
 
 #include "path_buffer.h"
+#include "win32_paths.h"
 
 #include <windows.h>
 #include <bcrypt.h>
+#include <process.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,7 +22,7 @@
 // The errno that a Win32 error stands for, so that the engine sorts Windows
 // failures the way it sorts POSIX ones. msvcrt's own mapping turns a
 // write-protected medium into EACCES and knows no quota; this one does not.
-static int errnoFromWin32(DWORD error)
+int errnoFromWin32(DWORD error)
 {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -72,25 +74,6 @@ static void setErrnoFromLastError()
     errno = errnoFromWin32(GetLastError());
 }
 
-// A path text in UTF-16. A 259-byte UTF-8 path has at most 259 UTF-16
-// units, so the buffer holds whatever fits a path buffer.
-typedef wchar_t WidePath[kPathBufferSize];
-
-// UTF-8 to UTF-16. Returns 0, or -1 with errno: EINVAL for bytes that are
-// no UTF-8 (refused like any name the system refuses), ENAMETOOLONG for a
-// path longer than a path buffer holds.
-static int widen(const char* path, wchar_t* wide)
-{
-    if (strnlen(path, kPathBufferSize) == kPathBufferSize) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kPathBufferSize) > 0)
-        return 0;
-    errno = GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EINVAL;
-    return -1;
-}
-
 // A name of a listing in UTF-8: up to 259 UTF-16 units, at most three bytes each.
 enum { kNameBytes = 3 * MAX_PATH };
 
@@ -103,168 +86,6 @@ static int narrow(const wchar_t* wide, char* name)
         return 0;
     name[0] = '\0';
     return -1;
-}
-
-// A path as every W call gets it: "\\?\T:\..." or "\\?\UNC\server\share\...".
-// In that form Windows takes each name as it is ("lied." stays "lied.", "NUL.mp3"
-// is a file, not the device) and MAX_PATH does not hold. Room for the
-// prefix, a current folder as long as a path buffer, a path relative to it,
-// and a name of a listing appended.
-enum { kSystemPathSize = 8 + 4 * kPathBufferSize };
-typedef wchar_t SystemPath[kSystemPathSize];
-
-static bool isDriveLetter(wchar_t c)
-{
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-}
-
-// The plain form of a path in "\\?\" form, in place: "\\?\T:\x" gives "T:\x",
-// "\\?\UNC\server\x" gives "\\server\x". Null for any other "\\?\" or "\\.\"
-// path (a volume's GUID, a device): that one is Windows' own and goes as it is.
-static wchar_t* plainForm(wchar_t* path)
-{
-    if (wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
-        path[6] = L'\\';
-        return path + 6;
-    }
-    if (wcsncmp(path, L"\\\\?\\", 4) == 0 && isDriveLetter(path[4]) && path[5] == L':')
-        return path + 4;
-    if (wcsncmp(path, L"\\\\?\\", 4) == 0 || wcsncmp(path, L"\\\\.\\", 4) == 0)
-        return nullptr;
-    return path;
-}
-
-// Puts the root of the plain path p in its long form into out: "T:" and
-// "T:\" give "\\?\T:\", "\\server\share" gives "\\?\UNC\server\share\".
-// Returns the rest of p after its root, or null when p is not absolute.
-static const wchar_t* startFromRoot(const wchar_t* p, wchar_t* out, size_t* length)
-{
-    if (isDriveLetter(p[0]) && p[1] == L':' && (p[2] == L'\\' || p[2] == L'\0')) {
-        const wchar_t root[] = {L'\\', L'\\', L'?', L'\\', p[0], L':', L'\\', L'\0'};
-        wcscpy(out, root);
-        *length = 7;
-        return p + 2;
-    }
-    if (p[0] != L'\\' || p[1] != L'\\' || p[2] == L'\\' || p[2] == L'\0')
-        return nullptr;
-    const wchar_t* server = p + 2;
-    const wchar_t* share = wcschr(server, L'\\');
-    if (!share || share[1] == L'\\' || share[1] == L'\0')
-        return nullptr;
-    const wchar_t* rest = share + 1 + wcscspn(share + 1, L"\\");
-    size_t shareLength = (size_t)(rest - server);
-    if (8 + shareLength + 2 > kSystemPathSize)
-        return nullptr;
-    wcscpy(out, L"\\\\?\\UNC\\");
-    wmemcpy(out + 8, server, shareLength);
-    out[8 + shareLength] = L'\\';
-    out[9 + shareLength] = L'\0';
-    *length = 9 + shareLength;
-    return rest;
-}
-
-// Appends the components of path to out, whose root ends at root: "." is
-// dropped and ".." takes the last one off (never the root), as Windows reads
-// a plain path, but each name stays as it is. Returns 0, or -1 when out is full.
-static int appendComponents(wchar_t* out, size_t root, size_t* length, const wchar_t* path)
-{
-    for (const wchar_t* c = path; *c;) {
-        size_t n = wcscspn(c, L"\\");
-        if (n == 2 && c[0] == L'.' && c[1] == L'.') {
-            while (*length > root && out[*length - 1] != L'\\')
-                --*length;
-            if (*length > root)
-                --*length;
-        } else if (n > 0 && !(n == 1 && c[0] == L'.')) {
-            size_t separator = *length > root ? 1 : 0;
-            if (*length + separator + n >= kSystemPathSize)
-                return -1;
-            if (separator)
-                out[(*length)++] = L'\\';
-            wmemcpy(out + *length, c, n);
-            *length += n;
-        }
-        c += n;
-        if (*c == L'\\')
-            ++c;
-    }
-    out[*length] = L'\0';
-    return 0;
-}
-
-// The folder a relative path starts from, in its long form: T's current
-// folder for "T:Ziel", the root of the current folder's drive for "\Ziel",
-// the current folder for "Ziel". *root gets the length of its root part,
-// *length that of out. Returns the path's own part, or null with errno.
-static const wchar_t* startFromCurrent(const wchar_t* path, wchar_t* out, size_t* root,
-                                       size_t* length)
-{
-    SystemPath current;
-    DWORD got;
-    const wchar_t* rest = path;
-    if (isDriveLetter(path[0]) && path[1] == L':') {
-        const wchar_t drive[] = {path[0], L':', L'\0'};
-        got = GetFullPathNameW(drive, kSystemPathSize, current, nullptr);
-        rest = path + 2;
-    } else {
-        got = GetCurrentDirectoryW(kSystemPathSize, current);
-    }
-    if (got == 0 || got >= kSystemPathSize) {
-        errno = got == 0 ? errnoFromWin32(GetLastError()) : ENAMETOOLONG;
-        return nullptr;
-    }
-    wchar_t* plain = plainForm(current);
-    const wchar_t* currentRest = plain ? startFromRoot(plain, out, length) : nullptr;
-    if (!currentRest) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    *root = *length;
-    if (rest[0] != L'\\' && appendComponents(out, *root, length, currentRest) != 0) {
-        errno = ENAMETOOLONG;
-        return nullptr;
-    }
-    return rest;
-}
-
-// The long form of the UTF-8 path, made absolute: the one way any path
-// reaches a W call. A drive root is a root ("T:" is "T:\", never T's current
-// folder); a path typed in "\\?\" form is read in its plain form. root, where
-// asked, gets the length of the root part ("\\?\T:\"). Returns 0, or -1 with
-// errno (ENAMETOOLONG, EINVAL for no UTF-8, ENOENT for an empty text).
-static int systemPath(const char* path, wchar_t* out, size_t* root = nullptr)
-{
-    WidePath typed;
-    if (widen(path, typed) != 0)
-        return -1;
-    if (typed[0] == L'\0') {
-        errno = ENOENT;
-        return -1;
-    }
-    for (wchar_t* c = typed; *c; ++c)
-        if (*c == L'/')
-            *c = L'\\';
-    const wchar_t* plain = plainForm(typed);
-    size_t rootLength = 0, length = 0;
-    const wchar_t* rest = nullptr;
-    if (!plain) {
-        wcscpy(out, typed);
-        rootLength = wcslen(out);
-    } else if ((rest = startFromRoot(plain, out, &length)) != nullptr) {
-        rootLength = length;
-    } else if (plain[0] == L'\\' && plain[1] == L'\\') {
-        errno = ENOENT;  // "\\server" without a share names no folder
-        return -1;
-    } else if ((rest = startFromCurrent(plain, out, &rootLength, &length)) == nullptr) {
-        return -1;
-    }
-    if (rest && appendComponents(out, rootLength, &length, rest) != 0) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    if (root)
-        *root = rootLength;
-    return 0;
 }
 
 // What an open file or folder is, and who: one call for both. A file
@@ -313,11 +134,6 @@ int platformFileId(const char* path, FileId* id)
     return 0;
 }
 
-int platformSameFile(const FileId* a, const FileId* b)
-{
-    return a->known && b->known && a->volume == b->volume && a->index == b->index;
-}
-
 struct PlatformDir {
     HANDLE find;
     WIN32_FIND_DATAW data;
@@ -326,21 +142,6 @@ struct PlatformDir {
     SystemPath path;         // the listed folder in its long form, for the entries' status
     size_t pathLength;
 };
-
-// Appends '\' and name to path of length *length. Returns 0, or -1 when
-// it does not fit.
-static int appendName(wchar_t* path, size_t* length, const wchar_t* name)
-{
-    size_t separator = *length > 0 && path[*length - 1] == L'\\' ? 0 : 1;
-    size_t n = wcslen(name);
-    if (*length + separator + n >= kSystemPathSize)
-        return -1;
-    if (separator)
-        path[(*length)++] = L'\\';
-    wcscpy(path + *length, name);
-    *length += n;
-    return 0;
-}
 
 // Starts the search of pattern for dir, whose path is set. A drive root
 // holds no "." or "..": when empty, the search finds nothing at all, which
@@ -520,21 +321,6 @@ int platformOpenFolder(const char* path, PlatformFolder* folder)
     return openFolderW(wide, folder);
 }
 
-// The length of the root of a final path, its '\' included: "\\?\T:\" or
-// "\\?\UNC\server\share\" (a share's own root has no '\' after it: then the
-// whole path and one more); 0 for a form it does not know.
-static size_t finalRootLength(const wchar_t* path)
-{
-    if (wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
-        const wchar_t* server = wcschr(path + 8, L'\\');
-        const wchar_t* share = server ? wcschr(server + 1, L'\\') : nullptr;
-        return share ? (size_t)(share - path) + 1 : wcslen(path) + 1;
-    }
-    if (wcsncmp(path, L"\\\\?\\", 4) == 0 && path[4] && path[5] == L':' && path[6] == L'\\')
-        return 7;
-    return 0;
-}
-
 // The final path has no links left in it: its parent is the path without
 // its last part.
 int platformOpenParent(PlatformFolder folder, PlatformFolder* parent)
@@ -672,37 +458,6 @@ int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
     return 0;
 }
 
-// The last part of path: what follows its last '/' or '\'.
-static const char* baseName(const char* path)
-{
-    const char* base = path;
-    for (const char* c = path; *c; ++c)
-        if (*c == '/' || *c == '\\')
-            base = c + 1;
-    return base;
-}
-
-// Windows keeps these names for its devices, in any case and with any
-// extension ("nul.mp3", "COM1.txt", "Aux .tar.gz"): a file of such a name
-// can be made through the "\\?\" form only, and then hardly a program
-// opens it.
-static bool isDeviceName(const char* name)
-{
-    size_t stem = strcspn(name, ".");
-    while (stem > 0 && name[stem - 1] == ' ')
-        --stem;
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char* device : kDevices)
-        if (stem == 3 && _strnicmp(name, device, 3) == 0)
-            return true;
-    if (_strnicmp(name, "COM", 3) != 0 && _strnicmp(name, "LPT", 3) != 0)
-        return false;
-    // COM1 to COM9, and COM followed by a superscript 1, 2 or 3 (U+00B9, U+00B2, U+00B3).
-    const unsigned char* number = reinterpret_cast<const unsigned char*>(name) + 3;
-    return (stem == 4 && number[0] >= '1' && number[0] <= '9')
-        || (stem == 5 && number[0] == 0xC2 && (number[1] == 0xB9 || number[1] == 0xB2 || number[1] == 0xB3));
-}
-
 // CREATE_NEW is the exclusive create; a link of that name makes it fail
 // too. A dot-name, hidden by convention on Linux, gets the hidden attribute:
 // a temporary file that can't be removed stays out of sight. A device's
@@ -820,23 +575,32 @@ static BOOL deleteRetrying(const wchar_t* path)
     }
 }
 
-// unlink() on Linux removes a read-only file, DeleteFile refuses it: a
-// left-over temporary file marked read-only would stay for ever. Its
-// attribute is cleared and the removal tried once more (put back if that
-// fails too).
-static BOOL deleteReadOnly(const wchar_t* path)
+// A removal or a rename of from to to, tried again while another holds the file.
+typedef BOOL (*RetriedCall)(const wchar_t* from, const wchar_t* to);
+
+// The removal in a rename's shape: to is the file, from is not used.
+static BOOL deleteRetryingTo(const wchar_t*, const wchar_t* to)
 {
-    DWORD attributes = GetFileAttributesW(path);
+    return deleteRetrying(to);
+}
+
+// unlink() and rename() on Linux remove and replace a read-only file, Windows
+// refuses both: a left-over temporary file marked read-only would stay for
+// ever. to's attribute is cleared and call tried once more (put back if that
+// fails too). The engine asks to replace only where it may.
+static BOOL withoutReadOnly(RetriedCall call, const wchar_t* from, const wchar_t* to)
+{
+    DWORD attributes = GetFileAttributesW(to);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)
         || !(attributes & FILE_ATTRIBUTE_READONLY)
-        || !SetFileAttributesW(path, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        || !SetFileAttributesW(to, attributes & ~FILE_ATTRIBUTE_READONLY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (deleteRetrying(path))
+    if (call(from, to))
         return TRUE;
     DWORD error = GetLastError();
-    SetFileAttributesW(path, attributes);
+    SetFileAttributesW(to, attributes);
     SetLastError(error);
     return FALSE;
 }
@@ -846,7 +610,8 @@ int platformRemoveIn(PlatformFolder folder, const char* name)
     wchar_t wide[kWideInSize];
     if (pathIn(folder, name, wide) != 0)
         return -1;
-    if (deleteRetrying(wide) || (GetLastError() == ERROR_ACCESS_DENIED && deleteReadOnly(wide)))
+    if (deleteRetrying(wide)
+        || (GetLastError() == ERROR_ACCESS_DENIED && withoutReadOnly(deleteRetryingTo, nullptr, wide)))
         return 0;
     setErrnoFromLastError();
     return -1;
@@ -865,24 +630,29 @@ struct Aside {
     void* data;
 };
 
-static DWORD WINAPI runAside(LPVOID arg)
+static unsigned __stdcall runAside(void* arg)
 {
     Aside* aside = static_cast<Aside*>(arg);
     aside->work(aside->data);
     return 0;
 }
 
+// _beginthreadex, not CreateThread: the work calls the C runtime (errno,
+// new), whose data for a thread is set up right only in a thread it starts.
 void platformRunAside(void (*work)(void*), void* data, void (*meanwhile)(void*),
                       void* meanwhileData, int everyMs)
 {
     Aside aside = {work, data};
-    HANDLE thread = CreateThread(nullptr, 0, runAside, &aside, 0, nullptr);
+    HANDLE thread = (HANDLE)_beginthreadex(nullptr, 0, runAside, &aside, 0, nullptr);
     if (!thread) {
         work(data);
         return;
     }
     while (WaitForSingleObject(thread, (DWORD)everyMs) == WAIT_TIMEOUT)
         meanwhile(meanwhileData);
+    // aside lies on this stack: however the wait above ended, the worker is
+    // done before it goes.
+    WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
 }
 
@@ -911,26 +681,6 @@ static BOOL moveRetrying(const wchar_t* from, const wchar_t* to)
     }
 }
 
-// MoveFileEx refuses to replace a read-only file, which rename() on Linux
-// replaces: its attribute is cleared and the move tried once more (and put
-// back if that fails too). The engine asks to replace only where it may.
-static BOOL replaceReadOnly(const wchar_t* from, const wchar_t* to)
-{
-    DWORD attributes = GetFileAttributesW(to);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        || !(attributes & FILE_ATTRIBUTE_READONLY)
-        || !SetFileAttributesW(to, attributes & ~FILE_ATTRIBUTE_READONLY)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (moveRetrying(from, to))
-        return TRUE;
-    DWORD error = GetLastError();
-    SetFileAttributesW(to, attributes);
-    SetLastError(error);
-    return FALSE;
-}
-
 // The file was made hidden as a dot-name; under its real name it is shown.
 static void showUnderRealName(const char* to, const wchar_t* wideTo)
 {
@@ -953,7 +703,7 @@ int platformReplaceIn(PlatformFolder folder, const char* from, const char* to)
     if (pathIn(folder, from, wideFrom) != 0 || pathIn(folder, to, wideTo) != 0)
         return -1;
     if (moveRetrying(wideFrom, wideTo)
-        || (GetLastError() == ERROR_ACCESS_DENIED && replaceReadOnly(wideFrom, wideTo))) {
+        || (GetLastError() == ERROR_ACCESS_DENIED && withoutReadOnly(moveRetrying, wideFrom, wideTo))) {
         showUnderRealName(to, wideTo);
         return 0;
     }
@@ -976,23 +726,6 @@ int platformSameName(const char* a, const char* b)
 void platformStartUp()
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-}
-
-// mingw has no EDQUOT: where the layer makes the call itself, a quota
-// (ERROR_DISK_QUOTA_EXCEEDED) has already become ENOSPC.
-FileFault platformFileFault(int err)
-{
-    switch (err) {
-    case ENOSPC:
-        return kFaultFull;
-    case EFBIG:
-        return kFaultTooLarge;
-    case EIO:
-    case EROFS:
-        return kFaultMedium;
-    default:
-        return kFaultOther;
-    }
 }
 
 uint64_t platformRandomSeed()

@@ -694,6 +694,7 @@ TEST_F(RunTest, CloseBoxDuringARunAbortsItAndTheWindowGoesAfterwards)
 // next breath: here within the very check in which the signal came.
 TEST_F(RunTest, AnEndSignalDuringARunAbortsItAsClosingTheWindowDoes)
 {
+    Watchdog watchdog(4, "the window hung after an end signal (a blocking read of the signal pipe?)");
     catchEndSignals(g_ui);
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
@@ -719,6 +720,28 @@ TEST_F(RunTest, AnEndSignalDuringARunAbortsItAsClosingTheWindowDoes)
         EXPECT_EQ(fertigStatus(FillEnd::aborted, target.path()), g_ui->statusOutput->value());
         EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
     }
+}
+
+// At rest SIGTERM ends the program as it always did, at once: the handler
+// gives the signal back to the system. A child runs the window at rest and
+// is sent SIGTERM; were the handler kept, the signal would go round the
+// pipe for ever, and the alarm would end the child a second later instead.
+class EndSignalAtRest : public StartedWindow {};
+
+TEST_F(EndSignalAtRest, SigtermEndsTheProgramWithinASecond)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child opens a display of its own
+    EXPECT_EXIT(
+        {
+            ui->window->show();
+            catchEndSignals(ui);
+            Fl::add_timeout(0.1, [](void*) {
+                alarm(1);
+                kill(getpid(), SIGTERM);
+            });
+            Fl::run();
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 
 // Pressing "Abbruch" twice: the second press comes while the run is ending

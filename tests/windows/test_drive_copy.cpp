@@ -158,20 +158,28 @@ TEST_F(DriveT, AFillToAReadOnlyDriveEndsAsCannotCreate)
     EXPECT_TRUE(listDir("R:").empty());
 }
 
-// The destination held by another: the copy waits for it briefly, and else
-// is passed over with the old file whole and no temporary file left.
+// The destination held by another: the copy waits for it briefly (a virus
+// scanner holds a file it looks at for a fifth of a second), and else is
+// passed over with the old file whole and no temporary file left.
 TEST_F(DriveT, ADestinationHeldByAnotherIsWaitedForBriefly)
 {
     const std::string content = awkwardBytes(2 * kBufferSize + 7);
     writeFile("T:/Musik/lied.mp3", content);
-    writeFile("T:/Ziel/lied.mp3", "alte Fassung");
-    {
-        HeldFile held("T:/Ziel/lied.mp3", 100);
-        FillOutcome outcome = fillFrom("T:/Musik", "T:/Ziel");
-        EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
-        EXPECT_EQ(0, outcome.passedOver);
+    const struct {
+        const char* name;
+        int ms;
+    } waitedFor[] = {{"held for a moment", 100}, {"held by a virus scanner", 200}};
+    for (const auto& hold : waitedFor) {
+        SCOPED_TRACE(hold.name);
+        writeFile("T:/Ziel/lied.mp3", "alte Fassung");
+        {
+            HeldFile held("T:/Ziel/lied.mp3", hold.ms);
+            FillOutcome outcome = fillFrom("T:/Musik", "T:/Ziel");
+            EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+            EXPECT_EQ(0, outcome.passedOver) << "the rename gave up within " << hold.ms << " ms";
+        }
+        EXPECT_TRUE(readFile("T:/Ziel/lied.mp3") == content) << "the copy must be whole";
     }
-    EXPECT_TRUE(readFile("T:/Ziel/lied.mp3") == content) << "the copy must be whole";
 
     writeFile("T:/Ziel/lied.mp3", "alte Fassung");
     HeldFile held("T:/Ziel/lied.mp3", 1500);

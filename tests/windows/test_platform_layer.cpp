@@ -312,6 +312,35 @@ TEST(PlatformLayer, EverySeedFromTheSystemIsNew)
     EXPECT_NE(a, b) << "two calls, one seed";
 }
 
+// A flush that waits for the medium runs on a thread of its own while the
+// caller is serviced, and the call returns only once the work is done: what
+// the work was given lies on the caller's stack. errno stays each thread's own.
+TEST(PlatformLayer, WorkAsideRunsOnAThreadOfItsOwnAndIsWaitedFor)
+{
+    struct Work {
+        DWORD thread;
+        int errnoAtEnd;
+        bool done;
+    } work = {0, 0, false};
+    int services = 0;
+    errno = 0;
+    platformRunAside(
+        [](void* data) {
+            Work* w = static_cast<Work*>(data);
+            w->thread = GetCurrentThreadId();
+            errno = EIO;
+            Sleep(100);
+            w->errnoAtEnd = errno;
+            w->done = true;
+        },
+        &work, [](void* count) { ++*static_cast<int*>(count); }, &services, 10);
+    EXPECT_TRUE(work.done) << "the call returned while the work still ran";
+    EXPECT_NE(GetCurrentThreadId(), work.thread) << "the work must run aside";
+    EXPECT_GT(services, 0) << "the caller must be serviced while the work runs";
+    EXPECT_EQ(EIO, work.errnoAtEnd);
+    EXPECT_EQ(0, errno) << "the worker's errno must be its own";
+}
+
 // Only a file on a disk is read: a device opens no copy. A file that has
 // a device's name is a file like any other.
 TEST_F(DriveT, OpenReadTakesOnlyFilesOnADisk)
