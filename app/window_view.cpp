@@ -329,6 +329,9 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
     case FillEnd::targetUnreachable:
         snprintf(text, size, "Fehler: Zielmedium nicht erreichbar: %s (%s)", outcome.path, reason);
         return;
+    case FillEnd::targetBusy:
+        snprintf(text, size, "Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: %s", outcome.path);
+        return;
     }
     text[0] = '\0';
 }

@@ -376,9 +376,10 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     view.showProgressRange(fill.total);
 
     fill.keepExisting = targetInsideSources(fill);
-    // Beside originals a name of ours could still be a user's file.
-    if (!fill.keepExisting)
-        removeLeftoverTemporaries(hold.target.folder);
+    // Beside originals a name of ours could still be a user's file; in a
+    // folder not taken alone it could be another fill's copy in progress.
+    if (!fill.keepExisting && hold.target.alone)
+        removeLeftoverTemporaries(hold.target.folder, hold.target.owner);
     openCopyGroup(&fill.group, hold.target.folder, kGroupCapacity);
     fill.group.meanwhile = breatheWhileWaiting;
     fill.group.meanwhileData = &fill;

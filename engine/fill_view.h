@@ -16,7 +16,8 @@ enum class FillEnd {
     cannotCreate,      // nothing could be created in the target (path, err)
     writeFailed,       // writing or flushing the target failed (path, err)
     targetGone,        // the target path no longer names the fill's folder (path)
-    targetUnreachable  // the target folder can't be opened or measured (path, err)
+    targetUnreachable, // the target folder can't be opened or measured (path, err)
+    targetBusy         // another fill holds the target folder (path); nothing done
 };
 
 // What a fill comes back with. path and err name what an error was about.

@@ -731,9 +731,12 @@ TEST_F(InjectedFault, ThePassThatFindsTheMediumFullShowsItAtOnce)
     EXPECT_TRUE(listDir(tmp / "dst").empty());
 }
 
-// A run killed in the middle of a copy leaves its temporary file; the next
-// fill into that folder removes it, and only it.
-TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
+// One fill per folder. A run held in the middle of a copy (the shim
+// stalls its read) holds the folder: a second run into it, from another
+// process, ends at once naming it and removes nothing, not even the first
+// one's temporary file. Once the first run is killed, its temporary file
+// is a left-over that the next fill removes, and only it.
+TEST_F(InjectedFault, AFolderAnotherFillHoldsIsLeftToItAndItsLeftOversGoOnceItDied)
 {
     REQUIRE_SHIM();
     TempDir tmp;
@@ -757,12 +760,17 @@ TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
         usleep(1000);
         left = dotNames(tmp / "dst");
     }
+    RunRecord busy = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+    std::vector<std::string> whileBusy = dotNames(tmp / "dst");
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_EQ(2u, left.size()) << "the copy never got under way";
     std::string leftOver = left[0] == ".eigenes" ? left[1] : left[0];
     EXPECT_EQ(0u, leftOver.rfind(".kalvorin-", 0)) << leftOver;
+    EXPECT_EQ("Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: " + tmp / "dst", busy.status);
+    EXPECT_TRUE(busy.passes.empty()) << "the second run copied while the first held the folder";
+    EXPECT_EQ(left, whileBusy) << "the second run touched the first one's files";
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
     EXPECT_EQ("Fertig! 2 Dateien kopiert (400,0 kB), alle Dateien bearbeitet.", run.status);
