@@ -46,7 +46,6 @@ void FillerUi::runInWindow(WindowFillView& view)
 {
     Fl::remove_timeout(cbStartRestOver, this);
     startButton->activate();
-    closeRequested = false;
     runFill(view);
     startHadFocus = Fl::focus() == startButton;
     if (Fl::pushed() == startButton) {
@@ -56,10 +55,6 @@ void FillerUi::runInWindow(WindowFillView& view)
     startButton->deactivate();
     Fl::check();
     Fl::add_timeout(kStartRestSeconds, cbStartRestOver, this);
-    // The run is over and every copy whole: a window closed meanwhile goes,
-    // and with the last window the program ends.
-    if (closeRequested)
-        window->hide();
 }
 
 void FillerUi::cbStartRestOver(void* data)
@@ -86,13 +81,13 @@ void FillerUi::onEndSignal(int sig)
     raise(sig);
 }
 
+// The window goes at once, also during a run: the run's end may have to
+// wait for a medium that has stopped answering, and the program ends once
+// the run is over.
 void FillerUi::onCloseWindow()
 {
-    if (runInProgress(startButton)) {
+    if (runInProgress(startButton))
         g_abortRequested = 1;
-        closeRequested = true;
-        return;
-    }
     window->hide();
 }
 
@@ -192,6 +187,14 @@ void WindowFillView::showPassedOver(const char* path, PassOverReason reason, int
     passedOver_.add(path, reason, err);
 }
 
+// The medium may take long to answer (a stick that stopped writing, a
+// share that dropped): the press is shown at once.
+void WindowFillView::showAbortWaitsForMedium()
+{
+    if (state_ != PassState::abortWaiting)
+        showState(PassState::abortWaiting);
+}
+
 // A new state is shown at once, with the pass it came with.
 void WindowFillView::showState(PassState state)
 {
@@ -215,6 +218,10 @@ void WindowFillView::setPassWidgets()
 void WindowFillView::setStateWidgets()
 {
     stateShown_ = true;
+    if (state_ == PassState::abortWaiting) {
+        ui_->statusOutput->value("Abbruch – das Zielmedium schreibt noch …");
+        return;
+    }
     if (state_ == PassState::drainingFull || state_ == PassState::drainingAbort) {
         ui_->statusOutput->value(state_ == PassState::drainingAbort ? "Abbruch durch Nutzer."
                                                                     : "Zielmedium voll.");

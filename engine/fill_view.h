@@ -68,6 +68,10 @@ public:
     // One file passed over: its path (the destination where the name was
     // refused), why, and the errno where a call's failure says more, else 0.
     virtual void showPassedOver(const char* path, PassOverReason reason, int err) = 0;
+    // An abort is asked for while the fill waits for the medium (a flush, a
+    // write-behind wait, the renames of a commit): the run ends as soon as
+    // the medium answers. Called at every breath of such a wait.
+    virtual void showAbortWaitsForMedium() {}
     virtual void showRunEnd(const FillOutcome& outcome) = 0;  // run mode off
     // Lets the window redraw and handle what the user did meanwhile.
     virtual void breathe() = 0;

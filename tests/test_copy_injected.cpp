@@ -618,6 +618,71 @@ TEST_F(InjectedFault, TheWindowIsServicedWhileTheMediumKeepsTheFillWaiting)
     }
 }
 
+// While the medium keeps the fill waiting, a press of "Abbruch" shows at
+// once that the run ends when the medium answers, and the close box hides
+// the window at once. Once the medium has answered, the run ends as an
+// abort: no temporary file left, every copy under its name whole.
+TEST_F(InjectedFault, AnAbortWhileTheMediumKeepsTheFillWaitingIsShownAtOnce)
+{
+    REQUIRE_SHIM();
+    struct Case {
+        const char* name;
+        const char* call;
+        unsigned files;
+        size_t size;
+        bool closeBox;
+    } cases[] = {
+        {"Abbruch during a flush of the volume", "syncfs", 3, 200000, false},
+        {"the close box during a flush of the volume", "syncfs", 3, 200000, true},
+        {"Abbruch during write-behind's wait", "wait", 2, 1 << 20, false},
+        {"the close box during write-behind's wait", "wait", 2, 1 << 20, true},
+    };
+    BreathAtEveryChance everyChance;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        for (unsigned i = 0; i < c.files; ++i)
+            writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(c.size, i));
+        makeDirs(tmp / "dst");
+        ui->window->show();
+        HeldCall held(c.call, tmp / "dst", tmp / "hold");
+        CheckRecorder rec;
+        int checksWhileHeld = 0;
+        std::string statusWhileHeld;
+        bool shownWhileHeld = true;
+        rec.action = [&](size_t) {
+            if (!held.waiting())
+                return;
+            ++checksWhileHeld;
+            if (checksWhileHeld == 1)
+                c.closeBox ? ui->window->do_callback() : ui->startButton->do_callback();
+            if (checksWhileHeld == 3) {
+                statusWhileHeld = ui->statusOutput->value();
+                shownWhileHeld = ui->window->shown() != 0;
+            }
+            if (checksWhileHeld % 3 == 0)
+                held.release();
+        };
+        RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
+
+        ASSERT_GE(checksWhileHeld, 3) << "the window was left alone while the medium was waited for";
+        if (c.closeBox) {
+            EXPECT_FALSE(shownWhileHeld) << "the closed window stayed while the medium was waited for";
+        } else {
+            EXPECT_TRUE(shownWhileHeld);
+            EXPECT_EQ("Abbruch – das Zielmedium schreibt noch …", statusWhileHeld);
+        }
+        EXPECT_EQ(!c.closeBox, ui->window->shown() != 0) << "a closed window goes, one that was not stays";
+        EXPECT_EQ(0u, run.status.find("Fertig! ")) << run.status;
+        EXPECT_NE(std::string::npos, run.status.find(", Abbruch.")) << run.status;
+        std::vector<std::string> names = listDir(tmp / "dst");
+        EXPECT_LT(names.size(), c.files) << "the abort came too late to be seen";
+        for (const std::string& name : names)  // "0002-1.mp3": pass 2 copied 1.mp3
+            EXPECT_EQ(patternContent(c.size, (unsigned)atoi(name.c_str() + 5)), readFile(tmp / ("dst/" + name)))
+                << name;
+    }
+}
+
 // Once the room left is less than one allocation unit, the rest of the
 // list drains without a source file opened: forty files of one page each
 // onto a tmpfs of sixteen pages open sixteen files, not forty.
