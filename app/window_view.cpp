@@ -1,6 +1,7 @@
 // window_view.cpp: the start button's two jobs, and the window as the run's view.
 #include "window_view.h"
 
+#include "end_signals.h"
 #include "filler_ui.h"
 #include "german_numbers.h"
 #include "german_reason.h"
@@ -46,7 +47,9 @@ void FillerUi::runInWindow(WindowFillView& view)
 {
     Fl::remove_timeout(cbStartRestOver, this);
     startButton->activate();
+    sessionEndWaitsForRun(true);
     runFill(view);
+    sessionEndWaitsForRun(false);
     startHadFocus = Fl::focus() == startButton;
     if (Fl::pushed() == startButton) {
         Fl::pushed(nullptr);
