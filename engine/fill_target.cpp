@@ -59,7 +59,7 @@ static void breatheIfDue(Fill* fill)
 }
 
 // While the medium is waited for, an abort can't end the run at once:
-// the window says so, and a window closed meanwhile may go.
+// the window says so.
 static void breatheWhileWaiting(void* data)
 {
     Fill* fill = static_cast<Fill*>(data);

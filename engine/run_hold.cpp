@@ -21,12 +21,13 @@ static int failHold(FillOutcome* outcome, FillEnd end, const char* path, int err
 // rights and file systems that refuse new files show here, before the
 // scan, and not at the first copy with a name that never was there. A
 // medium already full is the gauge's business. Its owner is what the
-// fill's own files get there: a left-over of another owner is not ours.
+// fill's own files get there (a FAT stick gives all its files one): a
+// left-over of another owner is not ours.
 static int takesNewFile(HeldTarget* target, int* err)
 {
     char name[kTemporaryNameSize];
     PlatformFile file;
-    target->owner = 0;
+    target->owner = platformUserId();
     if (createTemporary(target->folder, name, &file) != 0) {
         *err = errno;
         return platformFileFault(*err) == kFaultFull;

@@ -64,6 +64,9 @@ int platformEntryKind(PlatformFolder folder, const char* name);
 // Linux, where a file system without owners (FAT, exFAT) gives every entry
 // the same. Windows tells none: 0 for every entry. Returns 0, or -1 with errno.
 int platformEntryOwner(PlatformFolder folder, const char* name, uint64_t* owner);
+// The owner a file this process makes gets where the file system keeps
+// owners as it is told: the effective user's number on Linux, 0 on Windows.
+uint64_t platformUserId();
 // Takes the held folder for this fill alone until it is closed: another
 // fill that asks meanwhile, in this process or another, is refused, and one
 // that died (killed, power lost) holds nothing. Linux: flock on the

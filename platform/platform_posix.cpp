@@ -161,6 +161,11 @@ int platformEntryOwner(PlatformFolder folder, const char* name, uint64_t* owner)
     return 0;
 }
 
+uint64_t platformUserId()
+{
+    return (uint64_t)geteuid();
+}
+
 // The lock belongs to the open folder, not to the process: a second open
 // of the same folder is refused too, and the close of a listing's own
 // descriptor lets nothing go. tmpfs, ext4 and FUSE (exfat-fuse) keep it.

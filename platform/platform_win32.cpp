@@ -633,6 +633,11 @@ int platformEntryOwner(PlatformFolder, const char*, uint64_t* owner)
     return 0;
 }
 
+uint64_t platformUserId()
+{
+    return 0;
+}
+
 // Windows locks no folder: a file of ours in it, opened without sharing,
 // is the lock, and goes when its handle is closed, also by a killed process.
 static const char kLockName[] = ".kalvorin-lock";
