@@ -22,7 +22,7 @@ temporaries() { find "$stick" -maxdepth 1 -name '.kalvorin-*' | wc -l; }
 start_fill_until_first_copy "$src" "$stick"
 first_pid=$APP_PID first_win=$MAIN_WIN
 # Held still at a moment when copies wait for their names.
-for attempt in $(seq 50); do
+for _ in $(seq 50); do
     kill -STOP "$first_pid"
     [ "$(temporaries)" -gt 0 ] && break
     kill -CONT "$first_pid"
