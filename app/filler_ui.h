@@ -28,8 +28,6 @@ public:
     Fl_Check_Button* numberCheck;
     Fl_Input* minFreeInput;
     Fl_Output* statusOutput;
-    // The window was closed during the run: it goes once the run is over.
-    bool closeRequested = false;
     // A directory chooser's call has not returned yet, and the press that
     // came meanwhile and waits for it (see putOffWhileChoosing).
     bool choosing = false;
@@ -47,12 +45,11 @@ public:
     void onStartAbort(Fl_Widget* button, void* data);
     // What a press of the start button at rest does: the whole run through
     // view, then the presses that began before it ended, or within
-    // kStartRestSeconds after, are dropped, and a window closed during the
-    // run goes.
+    // kStartRestSeconds after, are dropped.
     void runInWindow(WindowFillView& view);
-    // Escape or the window's close box: at rest the window goes (and with
-    // it the program), as with FLTK's own callback; during a run it asks
-    // for the abort and goes once the run is over.
+    // Escape or the window's close box: the window goes at once, as with
+    // FLTK's own callback; during a run it asks for the abort too, and the
+    // program ends once the run is over.
     void onCloseWindow();
     // SIGTERM, SIGHUP or SIGINT, read by the event loop: during a run as
     // onCloseWindow, at rest the program ends by the signal.

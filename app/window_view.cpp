@@ -1,6 +1,7 @@
 // window_view.cpp: the start button's two jobs, and the window as the run's view.
 #include "window_view.h"
 
+#include "end_signals.h"
 #include "filler_ui.h"
 #include "german_numbers.h"
 #include "german_reason.h"
@@ -46,8 +47,9 @@ void FillerUi::runInWindow(WindowFillView& view)
 {
     Fl::remove_timeout(cbStartRestOver, this);
     startButton->activate();
-    closeRequested = false;
+    sessionEndWaitsForRun(true);
     runFill(view);
+    sessionEndWaitsForRun(false);
     startHadFocus = Fl::focus() == startButton;
     if (Fl::pushed() == startButton) {
         Fl::pushed(nullptr);
@@ -56,10 +58,6 @@ void FillerUi::runInWindow(WindowFillView& view)
     startButton->deactivate();
     Fl::check();
     Fl::add_timeout(kStartRestSeconds, cbStartRestOver, this);
-    // The run is over and every copy whole: a window closed meanwhile goes,
-    // and with the last window the program ends.
-    if (closeRequested)
-        window->hide();
 }
 
 void FillerUi::cbStartRestOver(void* data)
@@ -86,13 +84,13 @@ void FillerUi::onEndSignal(int sig)
     raise(sig);
 }
 
+// The window goes at once, also during a run: the run's end may have to
+// wait for a medium that has stopped answering, and the program ends once
+// the run is over.
 void FillerUi::onCloseWindow()
 {
-    if (runInProgress(startButton)) {
+    if (runInProgress(startButton))
         g_abortRequested = 1;
-        closeRequested = true;
-        return;
-    }
     window->hide();
 }
 
@@ -192,6 +190,14 @@ void WindowFillView::showPassedOver(const char* path, PassOverReason reason, int
     passedOver_.add(path, reason, err);
 }
 
+// The medium may take long to answer (a stick that stopped writing, a
+// share that dropped): the press is shown at once.
+void WindowFillView::showAbortWaitsForMedium()
+{
+    if (state_ != PassState::abortWaiting)
+        showState(PassState::abortWaiting);
+}
+
 // A new state is shown at once, with the pass it came with.
 void WindowFillView::showState(PassState state)
 {
@@ -215,6 +221,10 @@ void WindowFillView::setPassWidgets()
 void WindowFillView::setStateWidgets()
 {
     stateShown_ = true;
+    if (state_ == PassState::abortWaiting) {
+        ui_->statusOutput->value("Abbruch – das Zielmedium schreibt noch …");
+        return;
+    }
     if (state_ == PassState::drainingFull || state_ == PassState::drainingAbort) {
         ui_->statusOutput->value(state_ == PassState::drainingAbort ? "Abbruch durch Nutzer."
                                                                     : "Zielmedium voll.");
@@ -328,6 +338,9 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
         return;
     case FillEnd::targetUnreachable:
         snprintf(text, size, "Fehler: Zielmedium nicht erreichbar: %s (%s)", outcome.path, reason);
+        return;
+    case FillEnd::targetBusy:
+        snprintf(text, size, "Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: %s", outcome.path);
         return;
     }
     text[0] = '\0';

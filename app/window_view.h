@@ -34,11 +34,12 @@ public:
     void showCopying(int32_t pass, int32_t total, int freePct, const char* destPath) override;
     void showDraining(DrainReason reason) override;
     void showPassedOver(const char* path, PassOverReason reason, int err) override;
+    void showAbortWaitsForMedium() override;
     void showRunEnd(const FillOutcome& outcome) override;
     void breathe() override;
 
 private:
-    enum class PassState { none, copying, drainingFull, drainingAbort };
+    enum class PassState { none, copying, drainingFull, drainingAbort, abortWaiting };
     void showState(PassState state);
     void setPassWidgets();   // source and progress from the latest pass
     void setStateWidgets();  // status and target output from state_

@@ -59,9 +59,14 @@ static void breatheIfDue(Fill* fill)
         breathe(fill);
 }
 
+// While the medium is waited for, an abort can't end the run at once:
+// the window says so.
 static void breatheWhileWaiting(void* data)
 {
-    breatheIfDue(static_cast<Fill*>(data));
+    Fill* fill = static_cast<Fill*>(data);
+    breatheIfDue(fill);
+    if (g_abortRequested)
+        fill->view->showAbortWaitsForMedium();
 }
 
 static void showDraining(Fill* fill)
@@ -336,19 +341,35 @@ static bool everyCandidateHandled(FillEnd end)
     return end == FillEnd::finished || end == FillEnd::drainedFull || end == FillEnd::aborted;
 }
 
-// After the last rename the names in the folder go to the medium too, also
-// after an error; and before "Fertig!" the path must still lead to the
-// folder: until then "done" would not be true of a stick pulled at once.
-static void finishTarget(const Fill& fill, FillOutcome* outcome)
+// The folder's last flush, as the thread that makes it sees it.
+struct LastFlush {
+    PlatformFolder folder;
+    int result;  // 0, or -1 with err
+    int err;
+};
+
+static void flushLast(void* data)
 {
-    bool flushed = fill.copied == 0 || platformFlushFolder(fill.target->folder) == 0;
-    int err = errno;
+    LastFlush* flush = static_cast<LastFlush*>(data);
+    flush->result = platformFlushFolder(flush->folder);
+    flush->err = errno;
+}
+
+// After the last rename the names in the folder go to the medium too, also
+// after an error (aside: a share that dropped may never answer); and before
+// "Fertig!" the path must still lead to the folder: until then "done" would
+// not be true of a stick pulled at once.
+static void finishTarget(Fill* fill, FillOutcome* outcome)
+{
+    LastFlush flush = {fill->target->folder, 0, 0};
+    if (fill->copied > 0)
+        platformRunAside(flushLast, &flush, breatheWhileWaiting, fill, kFlushWaitMs);
     if (!everyCandidateHandled(outcome->end))
         return;
-    if (!flushed)
-        failTarget(fill, outcome, FillEnd::writeFailed, fill.target->dir, err);
-    else if (!targetStillThere(*fill.target))
-        failFill(outcome, FillEnd::targetGone, fill.target->dir, 0);
+    if (flush.result != 0)
+        failTarget(*fill, outcome, FillEnd::writeFailed, fill->target->dir, flush.err);
+    else if (!targetStillThere(*fill->target))
+        failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
 }
 
 FillOutcome fillTarget(FillView& view, const RunHold& hold)
@@ -369,9 +390,10 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     view.showProgressRange(fill.total);
 
     fill.keepExisting = targetInsideSources(fill);
-    // Beside originals a name of ours could still be a user's file.
-    if (!fill.keepExisting)
-        removeLeftoverTemporaries(hold.target.folder);
+    // Beside originals a name of ours could still be a user's file; in a
+    // folder not taken alone it could be another fill's copy in progress.
+    if (!fill.keepExisting && hold.target.alone)
+        removeLeftoverTemporaries(hold.target.folder, hold.target.owner);
     openCopyGroup(&fill.group, hold.target.folder, kGroupCapacity);
     fill.group.meanwhile = breatheWhileWaiting;
     fill.group.meanwhileData = &fill;
@@ -390,7 +412,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
         outcome.end = FillEnd::aborted;
     else if (result == 0 && fill.targetFull)
         outcome.end = FillEnd::drainedFull;
-    finishTarget(fill, &outcome);
+    finishTarget(&fill, &outcome);
     closeCopyGroup(&fill.group);
     outcome.copied = fill.copied;
     outcome.copiedBytes = fill.copiedBytes;

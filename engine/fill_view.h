@@ -16,7 +16,8 @@ enum class FillEnd {
     cannotCreate,      // nothing could be created in the target (path, err)
     writeFailed,       // writing or flushing the target failed (path, err)
     targetGone,        // the target path no longer names the fill's folder (path)
-    targetUnreachable  // the target folder can't be opened or measured (path, err)
+    targetUnreachable, // the target folder can't be opened or measured (path, err)
+    targetBusy         // another fill holds the target folder (path); nothing done
 };
 
 // What a fill comes back with. path and err name what an error was about.
@@ -67,6 +68,10 @@ public:
     // One file passed over: its path (the destination where the name was
     // refused), why, and the errno where a call's failure says more, else 0.
     virtual void showPassedOver(const char* path, PassOverReason reason, int err) = 0;
+    // An abort is asked for while the fill waits for the medium (a flush, a
+    // write-behind wait, the renames of a commit): the run ends as soon as
+    // the medium answers. Called at every breath of such a wait.
+    virtual void showAbortWaitsForMedium() {}
     virtual void showRunEnd(const FillOutcome& outcome) = 0;  // run mode off
     // Lets the window redraw and handle what the user did meanwhile.
     virtual void breathe() = 0;

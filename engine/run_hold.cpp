@@ -20,32 +20,47 @@ static int failHold(FillOutcome* outcome, FillEnd end, const char* path, int err
 // One file of ours made and removed at once: read-only media, missing
 // rights and file systems that refuse new files show here, before the
 // scan, and not at the first copy with a name that never was there. A
-// medium already full is the gauge's business.
-static int takesNewFile(PlatformFolder folder, int* err)
+// medium already full is the gauge's business. Its owner is what the
+// fill's own files get there (a FAT stick gives all its files one): a
+// left-over of another owner is not ours.
+static int takesNewFile(HeldTarget* target, int* err)
 {
     char name[kTemporaryNameSize];
     PlatformFile file;
-    if (createTemporary(folder, name, &file) != 0) {
+    target->owner = platformUserId();
+    if (createTemporary(target->folder, name, &file) != 0) {
         *err = errno;
         return platformFileFault(*err) == kFaultFull;
     }
     platformClose(file);
-    platformRemoveIn(folder, name);
+    platformEntryOwner(target->folder, name, &target->owner);
+    platformRemoveIn(target->folder, name);
     return 1;
 }
 
-// Opens, measures and tries the folder. Returns 0, or -1 with the outcome
-// and nothing held.
+// A folder another fill writes into is left to it, before anything of it is
+// touched. Where the folder can't be taken at all (a file system without
+// locks) the fill goes on alone in name only: it removes no left-overs.
+static bool takenByAnother(HeldTarget* target)
+{
+    target->alone = platformTakeFolder(target->folder) == 0;
+    return !target->alone && errno == EBUSY;
+}
+
+// Opens, takes, measures and tries the folder. Returns 0, or -1 with the
+// outcome and nothing held.
 static int openTarget(HeldTarget* target, FillOutcome* outcome)
 {
     if (platformOpenFolder(target->text, &target->folder) != 0)
         return failHold(outcome, FillEnd::targetUnreachable, target->dir, errno);
     FillEnd end = FillEnd::finished;
     int err = 0;
-    if (freePercent(target->folder) < 0) {
+    if (takenByAnother(target)) {
+        end = FillEnd::targetBusy;
+    } else if (freePercent(target->folder) < 0) {
         end = FillEnd::targetUnreachable;
         err = errno;
-    } else if (!takesNewFile(target->folder, &err)) {
+    } else if (!takesNewFile(target, &err)) {
         end = FillEnd::cannotCreate;
     }
     if (end != FillEnd::finished) {

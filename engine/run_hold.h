@@ -13,6 +13,8 @@ struct HeldTarget {
     char text[kPathBufferSize];  // the field's text: what must still lead to the folder
     char dir[kPathBufferSize];   // the same, normalised: the folder in the names shown
     bool insideSource;           // the scan met the folder inside a source tree
+    bool alone;                  // taken for this fill alone: no other fill writes there
+    uint64_t owner;              // who owns a file this fill makes there
 };
 
 // A source line as the scan found it.
@@ -30,9 +32,10 @@ struct RunHold {
     int sourceCapacity;
 };
 
-// Takes the target field for the whole run: opens its folder and makes sure
-// it can be measured and can take a new file. Returns 0, or -1 with the
-// outcome saying why nothing can be copied there, naming the folder.
+// Takes the target field for the whole run: opens its folder, takes it for
+// this fill alone (a folder another fill holds ends the run at once) and
+// makes sure it can be measured and can take a new file. Returns 0, or -1
+// with the outcome saying why nothing can be copied there, naming the folder.
 int holdTarget(FillView& view, RunHold* hold, FillOutcome* outcome);
 // Notes source line's identity as the scan finds it. Returns 0, or -1
 // without memory for it (or a line too long to be scanned).

@@ -58,15 +58,23 @@ int createTemporary(PlatformFolder folder, char* name, PlatformFile* file)
     return -1;
 }
 
-// A folder or a link of that name is not a file we made: it stays.
-void removeLeftoverTemporaries(PlatformFolder folder)
+// A folder or a link of that name is not a file we made, nor is another
+// user's file in a shared folder: they stay.
+static bool leftOverOfOurs(PlatformFolder folder, const char* name, uint64_t owner)
+{
+    uint64_t its = 0;
+    return isTemporaryName(name) && platformEntryKind(folder, name) == kPathRegular
+        && platformEntryOwner(folder, name, &its) == 0 && its == owner;
+}
+
+void removeLeftoverTemporaries(PlatformFolder folder, uint64_t owner)
 {
     PlatformDir* listing = platformListFolder(folder);
     if (!listing)
         return;
     const char* name;
     while ((name = platformReadDir(listing)) != nullptr) {
-        if (isTemporaryName(name) && platformEntryKind(folder, name) == kPathRegular)
+        if (leftOverOfOurs(folder, name, owner))
             platformRemoveIn(folder, name);
     }
     platformCloseDir(listing);

@@ -18,6 +18,7 @@ bool isTemporaryName(const char* name);
 // Returns 0, or -1 with errno.
 int createTemporary(PlatformFolder folder, char* name, PlatformFile* file);
 
-// Removes the regular files of a temporary name directly in folder, never
-// below it; nothing else is touched.
-void removeLeftoverTemporaries(PlatformFolder folder);
+// Removes the left-overs of a fill that died: plain files of a temporary
+// name directly in folder (never below it) that belong to owner, the one
+// the fill's own files get there; nothing else is touched.
+void removeLeftoverTemporaries(PlatformFolder folder, uint64_t owner);

@@ -60,6 +60,20 @@ int platformFolderUnits(PlatformFolder folder, uint64_t* freeUnits, uint64_t* to
                         uint64_t* unitBytes);
 // What name in folder is; a link is taken as itself (kPathOther), never followed.
 int platformEntryKind(PlatformFolder folder, const char* name);
+// Who owns name in folder (a link taken as itself): the user's number on
+// Linux, where a file system without owners (FAT, exFAT) gives every entry
+// the same. Windows tells none: 0 for every entry. Returns 0, or -1 with errno.
+int platformEntryOwner(PlatformFolder folder, const char* name, uint64_t* owner);
+// The owner a file this process makes gets where the file system keeps
+// owners as it is told: the effective user's number on Linux, 0 on Windows.
+uint64_t platformUserId();
+// Takes the held folder for this fill alone until it is closed: another
+// fill that asks meanwhile, in this process or another, is refused, and one
+// that died (killed, power lost) holds nothing. Linux: flock on the
+// folder's descriptor; Windows: a file of ours in it, opened without
+// sharing and deleted when closed. Returns 0, or -1 with errno: EBUSY
+// where another fill holds it, anything else where the folder can't be taken.
+int platformTakeFolder(PlatformFolder folder);
 // A listing of the held folder, read as platformOpenDir's; null when it
 // can't be listed.
 PlatformDir* platformListFolder(PlatformFolder folder);

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
@@ -145,6 +146,32 @@ int platformEntryKind(PlatformFolder folder, const char* name)
     if (S_ISDIR(st.st_mode))
         return kPathDirectory;
     return S_ISREG(st.st_mode) ? kPathRegular : kPathOther;
+}
+
+int platformEntryOwner(PlatformFolder folder, const char* name, uint64_t* owner)
+{
+    struct stat st;
+    if (fstatat(folderFd(folder), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    *owner = (uint64_t)st.st_uid;
+    return 0;
+}
+
+uint64_t platformUserId()
+{
+    return (uint64_t)geteuid();
+}
+
+// The lock belongs to the open folder, not to the process: a second open
+// of the same folder is refused too, and the close of a listing's own
+// descriptor lets nothing go. tmpfs, ext4 and FUSE (exfat-fuse) keep it.
+int platformTakeFolder(PlatformFolder folder)
+{
+    if (flock(folderFd(folder), LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    if (errno == EWOULDBLOCK)
+        errno = EBUSY;
+    return -1;
 }
 
 // The listing gets a descriptor of its own ("." opened anew), which

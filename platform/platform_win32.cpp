@@ -238,6 +238,7 @@ int platformCloseDir(PlatformDir* dir)
 enum { kWideFolderSize = 2 * kPathBufferSize, kWideInSize = kWideFolderSize + kPathBufferSize };
 struct HeldFolder {
     HANDLE handle;
+    HANDLE lock;                    // the fill's lock file in it, where taken
     wchar_t path[kWideFolderSize];  // ends in '\' only at a root ("\\?\T:\")
 };
 
@@ -307,6 +308,7 @@ static int openFolderW(const wchar_t* wide, PlatformFolder* folder)
         return -1;
     }
     held->handle = handle;
+    held->lock = INVALID_HANDLE_VALUE;
     folder->handle = (intptr_t)held;
     return 0;
 }
@@ -342,6 +344,8 @@ int platformOpenParent(PlatformFolder folder, PlatformFolder* parent)
 int platformCloseFolder(PlatformFolder folder)
 {
     HeldFolder* held = heldFolder(folder);
+    if (held->lock != INVALID_HANDLE_VALUE)
+        CloseHandle(held->lock);
     BOOL closed = CloseHandle(held->handle);
     if (!closed)
         setErrnoFromLastError();
@@ -406,6 +410,65 @@ int platformEntryKind(PlatformFolder folder, const char* name)
     if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
         return kPathOther;
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? kPathDirectory : kPathRegular;
+}
+
+// NTFS keeps owners as security identifiers, not numbers: who may remove a
+// file there is the folder's access list's business.
+int platformEntryOwner(PlatformFolder, const char*, uint64_t* owner)
+{
+    *owner = 0;
+    return 0;
+}
+
+uint64_t platformUserId()
+{
+    return 0;
+}
+
+// Windows locks no folder: a file of ours in it, opened without sharing,
+// is the lock, and goes when its handle is closed, also by a killed process.
+static const char kLockName[] = ".kalvorin-lock";
+
+static HANDLE openLock(const wchar_t* path, DWORD disposition)
+{
+    return CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, disposition,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr);
+}
+
+// An empty plain file of that name is one a fill left at a power cut: it
+// is taken over. Anything else of that name is not ours, and stays.
+static bool staleLock(const wchar_t* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesExW(path, GetFileExInfoStandard, &data)
+        && !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+}
+
+int platformTakeFolder(PlatformFolder folder)
+{
+    HeldFolder* held = heldFolder(folder);
+    wchar_t path[kWideInSize];
+    if (pathIn(folder, kLockName, path) != 0)
+        return -1;
+    HANDLE lock = openLock(path, CREATE_NEW);
+    if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+        if (!staleLock(path)) {
+            errno = EEXIST;
+            return -1;
+        }
+        lock = openLock(path, OPEN_EXISTING);
+    }
+    if (lock == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        setErrnoFromLastError();
+        if (error == ERROR_SHARING_VIOLATION)
+            errno = EBUSY;
+        return -1;
+    }
+    held->lock = lock;
+    return 0;
 }
 
 // The listing's own path, for the status of its entries, is the final path.

@@ -618,6 +618,71 @@ TEST_F(InjectedFault, TheWindowIsServicedWhileTheMediumKeepsTheFillWaiting)
     }
 }
 
+// While the medium keeps the fill waiting, a press of "Abbruch" shows at
+// once that the run ends when the medium answers, and the close box hides
+// the window at once. Once the medium has answered, the run ends as an
+// abort: no temporary file left, every copy under its name whole.
+TEST_F(InjectedFault, AnAbortWhileTheMediumKeepsTheFillWaitingIsShownAtOnce)
+{
+    REQUIRE_SHIM();
+    struct Case {
+        const char* name;
+        const char* call;
+        unsigned files;
+        size_t size;
+        bool closeBox;
+    } cases[] = {
+        {"Abbruch during a flush of the volume", "syncfs", 3, 200000, false},
+        {"the close box during a flush of the volume", "syncfs", 3, 200000, true},
+        {"Abbruch during write-behind's wait", "wait", 2, 1 << 20, false},
+        {"the close box during write-behind's wait", "wait", 2, 1 << 20, true},
+    };
+    BreathAtEveryChance everyChance;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        for (unsigned i = 0; i < c.files; ++i)
+            writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(c.size, i));
+        makeDirs(tmp / "dst");
+        ui->window->show();
+        HeldCall held(c.call, tmp / "dst", tmp / "hold");
+        CheckRecorder rec;
+        int checksWhileHeld = 0;
+        std::string statusWhileHeld;
+        bool shownWhileHeld = true;
+        rec.action = [&](size_t) {
+            if (!held.waiting())
+                return;
+            ++checksWhileHeld;
+            if (checksWhileHeld == 1)
+                c.closeBox ? ui->window->do_callback() : ui->startButton->do_callback();
+            if (checksWhileHeld == 3) {
+                statusWhileHeld = ui->statusOutput->value();
+                shownWhileHeld = ui->window->shown() != 0;
+            }
+            if (checksWhileHeld % 3 == 0)
+                held.release();
+        };
+        RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", true, "0"});
+
+        ASSERT_GE(checksWhileHeld, 3) << "the window was left alone while the medium was waited for";
+        if (c.closeBox) {
+            EXPECT_FALSE(shownWhileHeld) << "the closed window stayed while the medium was waited for";
+        } else {
+            EXPECT_TRUE(shownWhileHeld);
+            EXPECT_EQ("Abbruch – das Zielmedium schreibt noch …", statusWhileHeld);
+        }
+        EXPECT_EQ(!c.closeBox, ui->window->shown() != 0) << "a closed window goes, one that was not stays";
+        EXPECT_EQ(0u, run.status.find("Fertig! ")) << run.status;
+        EXPECT_NE(std::string::npos, run.status.find(", Abbruch.")) << run.status;
+        std::vector<std::string> names = listDir(tmp / "dst");
+        EXPECT_LT(names.size(), c.files) << "the abort came too late to be seen";
+        for (const std::string& name : names)  // "0002-1.mp3": pass 2 copied 1.mp3
+            EXPECT_EQ(patternContent(c.size, (unsigned)atoi(name.c_str() + 5)), readFile(tmp / ("dst/" + name)))
+                << name;
+    }
+}
+
 // Once the room left is less than one allocation unit, the rest of the
 // list drains without a source file opened: forty files of one page each
 // onto a tmpfs of sixteen pages open sixteen files, not forty.
@@ -731,9 +796,12 @@ TEST_F(InjectedFault, ThePassThatFindsTheMediumFullShowsItAtOnce)
     EXPECT_TRUE(listDir(tmp / "dst").empty());
 }
 
-// A run killed in the middle of a copy leaves its temporary file; the next
-// fill into that folder removes it, and only it.
-TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
+// One fill per folder. A run held in the middle of a copy (the shim
+// stalls its read) holds the folder: a second run into it, from another
+// process, ends at once naming it and removes nothing, not even the first
+// one's temporary file. Once the first run is killed, its temporary file
+// is a left-over that the next fill removes, and only it.
+TEST_F(InjectedFault, AFolderAnotherFillHoldsIsLeftToItAndItsLeftOversGoOnceItDied)
 {
     REQUIRE_SHIM();
     TempDir tmp;
@@ -757,12 +825,17 @@ TEST_F(InjectedFault, TheTemporaryFileOfAKilledRunGoesAtTheNextFill)
         usleep(1000);
         left = dotNames(tmp / "dst");
     }
+    RunRecord busy = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
+    std::vector<std::string> whileBusy = dotNames(tmp / "dst");
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_EQ(2u, left.size()) << "the copy never got under way";
     std::string leftOver = left[0] == ".eigenes" ? left[1] : left[0];
     EXPECT_EQ(0u, leftOver.rfind(".kalvorin-", 0)) << leftOver;
+    EXPECT_EQ("Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: " + tmp / "dst", busy.status);
+    EXPECT_TRUE(busy.passes.empty()) << "the second run copied while the first held the folder";
+    EXPECT_EQ(left, whileBusy) << "the second run touched the first one's files";
 
     RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
     EXPECT_EQ("Fertig! 2 Dateien kopiert (400,0 kB), alle Dateien bearbeitet.", run.status);

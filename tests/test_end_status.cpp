@@ -103,6 +103,8 @@ TEST(EndStatus, AnErrorKeepsItsOwnForm)
     // Also where the gauge fails after files were passed over.
     EXPECT_EQ("Fehler: Zielmedium nicht erreichbar: /media/stick (Kein passendes Gerät gefunden)",
               endStatus(FillEnd::targetUnreachable, 2, ENODEV, "/media/stick"));
+    EXPECT_EQ("Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: /media/stick",
+              endStatus(FillEnd::targetBusy, 0, EBUSY, "/media/stick"));
 }
 
 TEST(ScanStatus, CountsTheFilesFoundSoFar)

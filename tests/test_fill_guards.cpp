@@ -306,6 +306,32 @@ TEST_F(FillGuard, LeftOverTemporaryFilesGoAndNothingElse)
     }
 }
 
+// In a shared folder with the sticky bit (as /tmp) a left-over of our
+// pattern that another user owns is not ours: it stays, though the fill
+// runs as root here and could remove it; one of the fill's own user goes.
+TEST_F(FillGuard, ALeftOverOfAnotherUserStays)
+{
+    if (geteuid() != 0)
+        SKIP_OR_FAIL_IN_CI("a file of another owner needs root");
+    writeFile(source / "lied.mp3", "lied");
+    const std::string dir = target / "geteilt";
+    makeDirs(dir);
+    ASSERT_EQ(0, chmod(dir.c_str(), 01777));
+    writeFile(dir + "/.kalvorin-ABCDEFGH", "eines anderen");
+    ASSERT_EQ(0, chown((dir + "/.kalvorin-ABCDEFGH").c_str(), 4242, 4242));
+    writeFile(dir + "/.kalvorin-Unser001", "liegen geblieben");
+    emptyCandidates();
+    ASSERT_EQ(0, scanSource(source.path().c_str()));
+    view.target = dir;
+    view.numbering = false;
+
+    FillOutcome outcome = fillHeld(view);
+
+    EXPECT_EQ(1, outcome.copied);
+    EXPECT_EQ((std::vector<std::string>{".kalvorin-ABCDEFGH", "lied.mp3"}), listDir(dir));
+    EXPECT_EQ("eines anderen", readFile(dir + "/.kalvorin-ABCDEFGH"));
+}
+
 // A target typed without a leading '/' names a folder below the working
 // directory: the gauge measures that folder's volume and the fill stops at
 // the minimum there, as it would for the same folder spelled in full.

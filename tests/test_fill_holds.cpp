@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -323,6 +324,58 @@ TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
         EXPECT_TRUE(dotNames(target.path()).empty());
         EXPECT_EQ(4, g_candidateCount) << "the pass that found the source gone keeps its entry";
         emptyCandidates();
+    }
+}
+
+// What another process makes of a folder this one has taken: 0 when it
+// could take it too, else the errno it was refused with.
+int takenInAnotherProcess(const std::string& dir)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        PlatformFolder folder;
+        if (platformOpenFolder(dir.c_str(), &folder) != 0)
+            _exit(100);
+        _exit(platformTakeFolder(folder) == 0 ? 0 : errno);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One fill per folder: a folder held and taken by one fill is refused to
+// another process (EBUSY), on the file systems a stick or a test brings,
+// and taken again once the first has closed it.
+TEST_F(Holds, AFolderTakenByOneFillIsRefusedToAnotherUntilClosed)
+{
+    struct Case {
+        const char* name;
+        const char* type;  // "" a folder of the test's own file system
+    } cases[] = {
+        {"the test's own file system", ""},
+        {"tmpfs", "tmpfs"},
+        {"exFAT through exfat-fuse", "exfat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const std::string dir = tmp / "stick";
+        std::unique_ptr<TmpfsMount> tmpfs;
+        makeDirs(dir);
+        if (std::string(c.type) == "tmpfs") {
+            tmpfs.reset(new TmpfsMount(dir, 256));
+            SKIP_UNLESS_MOUNTED(tmpfs->failure());
+        } else if (std::string(c.type) == "exfat") {
+            SKIP_UNLESS_MOUNTED(mountExfat(dir, 8));
+        }
+        PlatformFolder folder;
+        ASSERT_EQ(0, platformOpenFolder(dir.c_str(), &folder));
+        EXPECT_EQ(0, platformTakeFolder(folder));
+        EXPECT_EQ(EBUSY, takenInAnotherProcess(dir)) << "a second fill took the folder";
+        platformCloseFolder(folder);
+        EXPECT_EQ(0, takenInAnotherProcess(dir)) << "a closed folder stayed taken";
+        if (std::string(c.type) == "exfat")
+            unmountExfat(dir);
     }
 }
 

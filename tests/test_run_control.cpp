@@ -661,8 +661,9 @@ TEST_F(RunTest, AFolderWithABackslashInItsNameWorksAsSourceAndTarget)
 }
 
 // The window's close box during a run aborts the run: the pass that saw it
-// copies its file whole, the rest drains, and the window goes only once
-// the run is over; with no window left the program ends.
+// copies its file whole, the rest drains out of sight, for the window goes
+// at once (the run's end may wait for a medium that stopped answering);
+// with no window left the program ends once the run is over.
 TEST_F(RunTest, CloseBoxDuringARunAbortsItAndTheWindowGoesAfterwards)
 {
     makeSources(6);
@@ -676,21 +677,21 @@ TEST_F(RunTest, CloseBoxDuringARunAbortsItAndTheWindowGoesAfterwards)
 
     ASSERT_EQ(7u, rec.seen.size());
     EXPECT_EQ(1, rec.seen[3].abortFlag) << "the close asks for the abort";
+    EXPECT_TRUE(shown[2]);
     for (size_t c = 3; c <= 6; ++c) {
         EXPECT_EQ("Abbruch durch Nutzer.", rec.seen[c].status) << "call " << c;
-        EXPECT_TRUE(shown[c]) << "call " << c << ": the window stays until the run is over";
+        EXPECT_FALSE(shown[c]) << "call " << c << ": the closed window stayed";
     }
     expectCopiesOf(target, 1, 2);
     EXPECT_TRUE(dotNames(target.path()).empty()) << "no half copy may stay";
     EXPECT_EQ(fertigStatus(FillEnd::aborted, target.path()), g_ui->statusOutput->value());
-    EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
+    EXPECT_FALSE(g_ui->window->shown()) << "the window came back";
     EXPECT_EQ(nullptr, Fl::first_window()) << "no window left: Fl::run() returns, the program ends";
 }
 
 // SIGTERM (a logout), SIGHUP or SIGINT during a run is a close of the
 // window: the pass that saw it copies its file whole, the rest drains, the
-// finished copies get their names, and the window goes once the run is
-// over. The handler only writes to a pipe, which the loop reads at its
+// finished copies get their names, and the window goes. The handler only writes to a pipe, which the loop reads at its
 // next breath: here within the very check in which the signal came.
 TEST_F(RunTest, AnEndSignalDuringARunAbortsItAsClosingTheWindowDoes)
 {
@@ -718,7 +719,7 @@ TEST_F(RunTest, AnEndSignalDuringARunAbortsItAsClosingTheWindowDoes)
         expectCopiesOf(target, 1, 2);
         EXPECT_TRUE(dotNames(target.path()).empty()) << "no temporary file may stay";
         EXPECT_EQ(fertigStatus(FillEnd::aborted, target.path()), g_ui->statusOutput->value());
-        EXPECT_FALSE(g_ui->window->shown()) << "the window goes once the run is over";
+        EXPECT_FALSE(g_ui->window->shown()) << "the window stayed";
     }
 }
 

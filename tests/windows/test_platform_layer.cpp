@@ -452,3 +452,42 @@ TEST_F(DriveT, TheParentOfAHeldFolderIsTheFolderAboveIt)
     platformCloseFolder(grand);
     platformCloseFolder(parent);
 }
+
+// One fill per folder: a folder taken by one fill is refused to a second
+// (EBUSY), by a hidden lock file of ours that goes with the first's
+// handle. An empty lock file left by a power cut is taken over; anything
+// else of that name is not ours: the folder is then not taken, and it stays.
+TEST_F(DriveT, AFolderTakenByOneFillIsRefusedToAnotherUntilClosed)
+{
+    makeDirs("T:/Ziel");
+    {
+        Held first("T:/Ziel");
+        Held second("T:/Ziel");
+        ASSERT_EQ(0, platformTakeFolder(first.folder));
+        EXPECT_TRUE(isHidden("T:/Ziel/.kalvorin-lock"));
+        errno = 0;
+        EXPECT_EQ(-1, platformTakeFolder(second.folder));
+        EXPECT_EQ(EBUSY, errno);
+    }
+    EXPECT_FALSE(pathExists("T:/Ziel/.kalvorin-lock")) << "the lock outlived its fill";
+    {
+        Held again("T:/Ziel");
+        EXPECT_EQ(0, platformTakeFolder(again.folder)) << "a closed folder stayed taken";
+    }
+
+    writeFile("T:/Ziel/.kalvorin-lock", "");
+    {
+        Held afterPowerCut("T:/Ziel");
+        EXPECT_EQ(0, platformTakeFolder(afterPowerCut.folder)) << "an empty lock left behind kept the folder";
+    }
+    EXPECT_FALSE(pathExists("T:/Ziel/.kalvorin-lock"));
+
+    writeFile("T:/Ziel/.kalvorin-lock", "meins");
+    {
+        Held beside("T:/Ziel");
+        errno = 0;
+        EXPECT_EQ(-1, platformTakeFolder(beside.folder));
+        EXPECT_NE(EBUSY, errno) << "a file of the user's is no other fill";
+    }
+    EXPECT_EQ("meins", readFile("T:/Ziel/.kalvorin-lock"));
+}
