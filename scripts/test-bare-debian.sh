@@ -38,7 +38,7 @@ cleanup() {
   [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true
   end_processes_inside
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
+    umount -R "${mounts[i]}" 2>/dev/null || umount -R -l "${mounts[i]}" || true
   done
   # Only once nothing is mounted below it any more.
   if ! grep -qF " $root" /proc/self/mounts; then
@@ -60,8 +60,13 @@ mmdebstrap --quiet --variant=apt bookworm "$root"
 echo "   made in $(elapsed "$started")"
 # unshare --mount fails inside a chroot whose / is no mount point.
 bind "$root" "$root"
-for dir in proc sys dev dev/pts; do
-  bind "/$dir" "$root/$dir"
+bind /proc "$root/proc"
+# With what is mounted below them (the blkio cgroup, /dev/pts, /dev/shm),
+# as slaves: nothing unmounted in here reaches the machine's own.
+for dir in sys dev; do
+  mount --rbind "/$dir" "$root/$dir"
+  mount --make-rslave "$root/$dir"
+  mounts+=("$root/$dir")
 done
 
 source scripts/xvfb.sh
