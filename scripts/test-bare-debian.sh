@@ -48,6 +48,7 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 bind() { # FROM TO
   mount --bind "$1" "$2"
   mounts+=("$2")
