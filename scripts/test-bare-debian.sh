@@ -3,8 +3,9 @@
 # mmdebstrap (essential packages and apt, nothing else), copies the working
 # tree in (and ../shared beside it), and runs as root inside it
 # `bash scripts/run.sh` (until its window shows on an Xvfb started out here,
-# then closes it) and `bash scripts/test.sh`. Prints each command's time;
-# exits non-zero when either fails or any test skips. Needs root.
+# then closes it) and `bash scripts/test.sh`, then builds the Debian source
+# package there with its tests. Prints each command's time; exits non-zero
+# when one fails or any test skips. Needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -132,5 +133,24 @@ if [ -n "$skipped" ]; then
   echo "$skipped" >&2
   status=1
 fi
-[ "$status" -eq 0 ] && echo "== both commands pass on a bare Debian 12"
+# The source package with its own tests, in a copy of its own: test.sh
+# installed what it needs to build.
+echo "== dpkg-buildpackage -us -uc -b, with its tests"
+started=$SECONDS
+if inside "mkdir -p /root/deb/mp3-kalvorin && tar cf - --exclude='./build*' . | tar xf - -C /root/deb/mp3-kalvorin &&
+    cd /root/deb/mp3-kalvorin && DEB_BUILD_OPTIONS=parallel=\$(nproc) dpkg-buildpackage -us -uc -b" \
+    >"$work/deb.log" 2>&1; then
+  echo "   made $(cd "$root/root/deb" && ls ./*.deb | tr '\n' ' ')in $(elapsed "$started")"
+else
+  echo "FAILED: dpkg-buildpackage ($(elapsed "$started")):" >&2
+  tail -n 40 "$work/deb.log" >&2
+  status=1
+fi
+skipped=$(grep -E '\*\*\*Skipped|Not Run' "$work/deb.log" || true)
+if [ -n "$skipped" ]; then
+  echo "FAILED: tests skipped in dh_auto_test on the bare root:" >&2
+  echo "$skipped" >&2
+  status=1
+fi
+[ "$status" -eq 0 ] && echo "== both commands and the source package pass on a bare Debian 12"
 exit $status
