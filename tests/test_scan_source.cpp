@@ -723,9 +723,9 @@ TEST_F(ScanSource, ASourceEndingInASlashGivesPathsWithOneSlash)
 }
 
 // A scan with a view breathes it at most every 50 ms (the same call the
-// fill uses) and stops once an abort is asked for. A tree of empty files
-// that takes half a second to scan here stands for the big folder a link in
-// a music folder may lead to.
+// fill uses) and stops once an abort is asked for. A tree made to take half
+// a second to scan here stands for the big folder a link in a music folder
+// may lead to.
 TEST_F(ScanSource, BreathesAboutEvery50msAndStopsWhenAborted)
 {
     const std::string big = tmp / "Sammlung";

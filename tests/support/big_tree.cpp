@@ -11,13 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
-// A plain file costs the scan a fraction of a microsecond (a million take a
-// quarter second), far less than making it. A link costs a path walk: each
-// of ours winds through a chain of links whose targets are thousands of "."
-// steps long, so one entry costs the kernel about as much as a thousand files.
+// A file costs the scan a fraction of a microsecond, far less than making it;
+// a link costs a path walk: ours wind through a chain of links whose targets
+// are thousands of "." steps, so one costs as much as a thousand files.
 enum { kLinksPerFolder = 100, kChainLinks = 8, kDotSteps = 2000, kMaxLinks = 200000 };
 
 static bool makeLink(const std::string& target, const std::string& path)
