@@ -29,11 +29,12 @@ done
 
 command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
-  echo "${#missing[@]} Debian packages are missing $why; install them as root:" >&2
+  echo "Debian packages missing $why: ${missing[*]}" >&2
+  echo "install them as root:" >&2
   echo "  su -c '$command'" >&2
   exit 1
 fi
-echo "== installing ${#missing[@]} Debian packages $why: ${missing[*]}"
+echo "== installing the Debian packages $why (${#missing[@]}): ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends "${missing[@]}"
