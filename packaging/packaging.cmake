@@ -59,7 +59,7 @@ add_custom_command(OUTPUT ${PACKAGING_OUT}/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG ${PACKAGING_DIR}/debian-changelog.sh
   VERBATIM)
 add_custom_target(packaging_files ALL DEPENDS ${PACKAGING_OUTPUTS})
-install(FILES ${PACKAGING_DIR}/copyright ${PACKAGING_OUT}/changelog.gz
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PACKAGING_OUT}/changelog.gz
   DESTINATION ${PACKAGE_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)

@@ -58,9 +58,11 @@ else
   ns=(unshare --user --map-current-user --keep-caps --mount)
 fi
 probe=$(mktemp -d)
-"${ns[@]}" mount -t tmpfs -o size=64k tmpfs "$probe" 2>/dev/null || {
+probe_error=$("${ns[@]}" mount -t tmpfs -o size=64k tmpfs "$probe" 2>&1) || {
   rmdir "$probe"
-  skip "no tmpfs can be mounted here (needs root or user namespaces)"
+  # unshare --mount fails where / is no mount point (a chroot not bound onto itself).
+  mountpoint -q / || probe_error+=" (/ is not a mount point here)"
+  skip "no tmpfs can be mounted here: ${ns[*]} mount -t tmpfs failed: $probe_error"
 }
 rmdir "$probe"
 

@@ -34,6 +34,11 @@ wineserver=$(command -v wineserver || command -v wineserver64 || true)
 [ -z "$wineserver" ] && [ -x /usr/lib/wine/wineserver64 ] && wineserver=/usr/lib/wine/wineserver64
 [ -n "$wineserver" ] || skip "no wineserver (apt-get install wine64)"
 
+# unshare --mount fails where / is no mount point (a chroot not bound onto itself).
+why_no_namespace() {
+  mountpoint -q / || echo " (/ is not a mount point here)"
+}
+
 # The mounts live in a mount namespace of their own and vanish with it. An
 # ordinary user keeps the own uid in it, so Wine finds its prefix as usual.
 if [ "$(id -u)" -eq 0 ]; then
@@ -42,8 +47,8 @@ else
   ns=(unshare --user --map-current-user --keep-caps --mount)
 fi
 mkdir -p "$build/drive-t" "$build/drive-r" "$build/drive-u"
-"${ns[@]}" mount -t tmpfs -o size=64k tmpfs "$build/drive-t" 2>/dev/null ||
-  skip "no tmpfs can be mounted here (needs root or user namespaces)"
+probe_error=$("${ns[@]}" mount -t tmpfs -o size=64k tmpfs "$build/drive-t" 2>&1) ||
+  skip "no tmpfs can be mounted here: ${ns[*]} mount -t tmpfs failed: $probe_error$(why_no_namespace)"
 
 echo "== cross-building for Windows (mingw-w64) into build-windows/"
 cmake -S tests/windows -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \

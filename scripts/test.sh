@@ -4,6 +4,12 @@
 # and the whole program. Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# CI's own machine holds far more than a fresh Debian 12: there the suite
+# runs once, inside a bare root, where a missing install step shows.
+if [ -n "${CI:-}" ] && [ -z "${KALVORIN_BARE_ROOT:-}" ]; then
+  echo "== CI: every test, on a bare Debian 12 (scripts/test-bare-debian.sh)"
+  exec bash scripts/test-bare-debian.sh
+fi
 bash scripts/setup.sh
 
 jobs=$(nproc)

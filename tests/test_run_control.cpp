@@ -1,4 +1,5 @@
 // test_run_control.cpp: whole runs through the start button, with presses and edits made from FLTK's check callbacks.
+#include "big_tree.h"
 #include "candidate_list.h"
 #include "end_signals.h"
 #include "fill_model.h"
@@ -246,8 +247,8 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
 }
 
 // "Abbruch" or Escape at the service call before the scan, or at a breath
-// of the scan (a source with a link to a big folder outside, here /usr with
-// some 100,000 entries, standing in for a link to "/"), stops the scan at
+// of the scan (a source with a link to a big folder outside, a tree that
+// takes half a second to scan, standing in for a link to "/"), stops the scan at
 // once: the next service call shows the abort, the run ends as an aborted
 // one with nothing listed and nothing copied, and Escape then closes the
 // window. A scan stops breathing once an abort is asked for, so a scan that
@@ -267,7 +268,9 @@ TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
     };
     writeFile(source / "eigen.mp3", "x");
     writeFile(source / "Pop/lied.mp3", "y");
-    ASSERT_EQ(0, symlink("/usr", (source / "Computer").c_str()));
+    TempDir outside;
+    ASSERT_GE(makeSlowToScanTree(outside / "Sammlung", 0.5), 0.5);
+    ASSERT_EQ(0, symlink((outside / "Sammlung").c_str(), (source / "Computer").c_str()));
     g_ui->sourceBrowser->add(source.path().c_str());
     auto since = [](std::chrono::steady_clock::time_point start) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -299,7 +302,7 @@ TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
 
         ASSERT_TRUE(pressed);
         if (c.duringTheScan) {
-            ASSERT_NE(0u, pressedAt) << "the scan of /usr ended before it breathed once: too small a folder";
+            ASSERT_NE(0u, pressedAt) << "the scan ended before it breathed once: too small a folder";
             EXPECT_LT(pressToRest, wholeScan / 2)
                 << "from the press to rest took " << pressToRest << " s, the whole scan " << wholeScan
                 << " s: the scan went on after the press";
@@ -315,7 +318,7 @@ TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
             EXPECT_EQ("Abbruch", rec.seen[call].label) << "call " << call;
         }
         if (c.duringTheScan) {
-            EXPECT_GT(rec.seen[pressedAt].count, 0) << "/usr holds files";
+            EXPECT_GT(rec.seen[pressedAt].count, 0) << "the folder outside holds files";
         }
         ASSERT_EQ(pressedAt + 2, rec.seen.size()) << "after the press only the call of the abort";
         const WindowView& last = rec.seen.back();

@@ -1,4 +1,5 @@
 // test_scan_source.cpp: the walk over real fixture trees, in the platform's listing order.
+#include "big_tree.h"
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "recording_view.h"
@@ -722,10 +723,14 @@ TEST_F(ScanSource, ASourceEndingInASlashGivesPathsWithOneSlash)
 }
 
 // A scan with a view breathes it at most every 50 ms (the same call the
-// fill uses) and stops once an abort is asked for. /usr stands for the big
-// folder a link in a music folder may lead to.
+// fill uses) and stops once an abort is asked for. A tree made to take half
+// a second to scan here stands for the big folder a link in a music folder
+// may lead to.
 TEST_F(ScanSource, BreathesAboutEvery50msAndStopsWhenAborted)
 {
+    const std::string big = tmp / "Sammlung";
+    const double wholeScan = makeSlowToScanTree(big, 0.5);
+    ASSERT_GT(wholeScan, 4 * kScanBreathMs / 1000.0) << "the tree scans in " << wholeScan << " s";
     RecordingView view;
     std::vector<double> at;
     auto start = std::chrono::steady_clock::now();
@@ -739,10 +744,11 @@ TEST_F(ScanSource, BreathesAboutEvery50msAndStopsWhenAborted)
     };
     ScanContext context;
     context.view = &view;
-    EXPECT_EQ(0, scanSource("/usr", &context));
+    EXPECT_EQ(0, scanSource(big.c_str(), &context));
     double ended = since();
 
-    ASSERT_EQ(3u, at.size()) << "the scan of /usr ended before its third breath, or went on after the abort";
+    ASSERT_EQ(3u, at.size()) << "the scan of a tree that takes " << wholeScan
+                             << " s ended before its third breath, or went on after the abort";
     EXPECT_GE(at[0], kScanBreathMs - 1.0);
     for (size_t i = 1; i < at.size(); ++i) {
         EXPECT_GE(at[i] - at[i - 1], kScanBreathMs - 1.0) << "breath " << i << " came too soon";
@@ -754,11 +760,12 @@ TEST_F(ScanSource, BreathesAboutEvery50msAndStopsWhenAborted)
 
     emptyCandidates();
     g_abortRequested = 0;
-    // A whole /usr takes about a second here (a loop of links in it would
-    // make that hours): the watchdog gives it ten.
+    // A loop of links in the tree would make its scan hours: the watchdog
+    // gives it ten times what it took.
     bool stopped = false;
-    EXPECT_EQ(0, scanWatched("/usr", &stopped, 10.0));
-    EXPECT_FALSE(stopped) << "the whole scan of /usr was still going after 10 s";
+    const double watchdog = std::max(10.0, 10 * wholeScan);
+    EXPECT_EQ(0, scanWatched(big, &stopped, watchdog));
+    EXPECT_FALSE(stopped) << "the whole scan was still going after " << watchdog << " s";
     EXPECT_LT(listedWhenStopped, g_candidateCount) << "the stopped scan listed all the same";
 }
 

@@ -41,16 +41,19 @@ fail() {
 # CI is set, since CI runs as root and a skip there means something broke.
 reexec_with_private_mounts() {
     [ -n "${E2E_PRIVATE_MOUNTS:-}" ] && return 0
-    local how
+    local how why=""
     for how in "unshare --mount" "unshare --user --map-root-user --mount"; do
         [ "$how" = "unshare --mount" ] && [ "$(id -u)" -ne 0 ] && continue
-        if $how true 2>/dev/null; then
+        if why+="$how: $($how true 2>&1)"; then
             export E2E_PRIVATE_MOUNTS=1
             exec $how -- bash "$0" "$@"
         fi
+        why+="; "
     done
-    [ -z "${CI:-}" ] || fail "CI is set, and no private mount namespace can be had here"
-    echo "[$E2E_NAME] SKIP: no private mount namespace here"
+    # unshare --mount fails where / is no mount point (a chroot not bound onto itself).
+    mountpoint -q / || why+="/ is not a mount point here"
+    [ -z "${CI:-}" ] || fail "CI is set, and no private mount namespace can be had here: $why"
+    echo "[$E2E_NAME] SKIP: no private mount namespace here: $why"
     exit 77
 }
 

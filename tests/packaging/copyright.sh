@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# packaging/copyright is a machine-readable copyright file (DEP-5): a header
+# debian/copyright is a machine-readable copyright file (DEP-5): a header
 # naming the format, Files paragraphs each with Copyright and License, a
 # text for every licence named; and it says what LICENSE says: the same
 # holder and the same licence text.
 set -euo pipefail
 source_dir=${1:?usage: copyright.sh SOURCE_DIR}
-copyright=$source_dir/packaging/copyright
+copyright=$source_dir/debian/copyright
 license=$source_dir/LICENSE
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -54,8 +54,12 @@ std::string enterPrivateMounts()
             return done = why;
     }
     // Mounts made from here on must not reach the rest of the machine.
-    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return done = std::string("making / private: ") + strerror(errno);
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        int err = errno;
+        // The usual cause: a chroot whose root was never bound onto itself.
+        return done = std::string("making / private: ") + strerror(err)
+            + (err == EINVAL ? " (/ is not a mount point here)" : "");
+    }
     return done = "";
 }
 
@@ -130,7 +134,7 @@ static std::map<std::string, std::string> s_loopDevices;
 
 static std::string runCommand(const std::string& command, std::string* output)
 {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = popen(("{ " + command + "; } 2>&1").c_str(), "r");
     if (!pipe)
         return "popen: " + std::string(strerror(errno));
     char line[512];
@@ -154,7 +158,9 @@ std::string mountExfat(const std::string& dir, int sizeMiB)
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         return "/dev/fuse not usable";
     std::string image = dir + ".img";
-    std::string why = runCommand("truncate -s " + std::to_string(sizeMiB) + "M '" + image + "' && mkfs.exfat '" + image + "'", nullptr);
+    std::string why = runCommand("truncate -s " + std::to_string(sizeMiB) + "M '" + image + "'", nullptr);
+    if (why.empty())
+        why = runCommand("mkfs.exfat '" + image + "'", nullptr);
     if (!why.empty())
         return why;
     std::string loop;
@@ -204,12 +210,17 @@ ThrottledStick::ThrottledStick(const std::string& dir, int sizeMiB, long bytesPe
         return;
     makeDirs(dir);
     std::string image = dir + ".img";
-    failure_ = runCommand("truncate -s " + std::to_string(sizeMiB) + "M '" + image
-                              + "' && mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '"
-                              + image + "' && mount -o loop '" + image + "' '" + dir + "'",
-                          nullptr);
-    if (!failure_.empty())
-        return;
+    // One command at a time, so that a failure names the one that failed.
+    const std::string steps[] = {
+        "truncate -s " + std::to_string(sizeMiB) + "M '" + image + "'",
+        "mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '" + image + "'",
+        "mount -o loop '" + image + "' '" + dir + "'",
+    };
+    for (const std::string& step : steps) {
+        failure_ = runCommand(step, nullptr);
+        if (!failure_.empty())
+            return;
+    }
     mounted_ = true;
     std::string device;
     failure_ = runCommand("findmnt -n -o MAJ:MIN --target '" + dir + "'", &device);
