@@ -5,6 +5,7 @@
 #include "copy_group.h"
 #include "copy_one_file.h"
 #include "free_percent.h"
+#include "given_names.h"
 #include "monotonic_clock.h"
 #include "passed_over.h"
 #include "path_buffer.h"
@@ -42,6 +43,7 @@ struct Fill {
     int64_t copiedBytes;
     int64_t lastBreathMs;
     CopyGroup group;  // finished copies waiting for their flush and rename
+    GivenNames given; // every name this run gave, pending or renamed
     char copyBuffer[kCopyBufferSize];
 };
 
@@ -237,25 +239,32 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
     int err = 0;
     int64_t bytes = 0;
     char tempName[kTemporaryNameSize];
-    // A copy of the group not yet renamed is as good as there: beside
-    // originals its name is taken.
-    bool taken = fill->keepExisting && groupHoldsDest(&fill->group, pick.destName);
+    // A name given once in the run is never given again: the later copy
+    // would replace the earlier one, pending or renamed.
+    bool given = pick.destFits && nameGiven(&fill->given, pick.destName);
+    if (pick.destFits && !given && roomForName(&fill->given, pick.destName) != 0)
+        return failAfterCommit(fill, outcome, FillEnd::shortOfMemory, pick.sourcePath, ENOMEM);
     CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, breatheWhileWaiting, fill};
     CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
                            fill->keepExisting ? kDestKeep : kDestReplace, pick.room,
                            fill->copyBuffer, sizeof fill->copyBuffer, &pace};
-    CopyResult result = !pick.destFits || taken ? kCopyPassedOver
+    CopyResult result = !pick.destFits || given ? kCopyPassedOver
                                                 : copyToTemporary(request, tempName, &err, &bytes);
     switch (result) {
     case kCopyDone:
+        giveName(&fill->given, pick.destName);
         addToGroup(&fill->group, tempName, pick.destName, bytes);
         return groupDue(&fill->group) ? commitCopies(fill, outcome) : 0;
     case kCopyPassedOver:
         countPassedOver(fill->view, &outcome->passedOver, pick.sourcePath,
                         !pick.destFits ? PassOverReason::destTooLong
-                        : taken        ? PassOverReason::destTaken
+                        : given        ? PassOverReason::nameGiven
                                        : passOverReason(err),
                         err);
+        return 0;
+    case kCopySourceChanged:
+        countPassedOver(fill->view, &outcome->passedOver, pick.sourcePath,
+                        PassOverReason::changedWhileCopied, 0);
         return 0;
     case kCopyNoRoom:
         // Not the file's fault: it is not passed over, and a smaller one may fit.
@@ -380,6 +389,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     if (!fill.keepExisting)
         removeLeftoverTemporaries(hold.target.folder);
     openCopyGroup(&fill.group, hold.target.folder, kGroupCapacity);
+    openGivenNames(&fill.given, hold.target.foldsCase);
     fill.group.meanwhile = breatheWhileWaiting;
     fill.group.meanwhileData = &fill;
 
@@ -399,6 +409,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
         outcome.end = FillEnd::drainedFull;
     finishTarget(fill, &outcome);
     closeCopyGroup(&fill.group);
+    closeGivenNames(&fill.given);
     outcome.copied = fill.copied;
     outcome.copiedBytes = fill.copiedBytes;
     return outcome;

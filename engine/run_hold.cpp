@@ -2,6 +2,7 @@
 #include "run_hold.h"
 
 #include "free_percent.h"
+#include "given_names.h"
 #include "normalize_path.h"
 #include "temporary_name.h"
 
@@ -20,17 +21,20 @@ static int failHold(FillOutcome* outcome, FillEnd end, const char* path, int err
 // One file of ours made and removed at once: read-only media, missing
 // rights and file systems that refuse new files show here, before the
 // scan, and not at the first copy with a name that never was there. A
-// medium already full is the gauge's business.
-static int takesNewFile(PlatformFolder folder, int* err)
+// medium already full is the gauge's business. The same file tells whether
+// the file system folds case: it is asked, not guessed from its type.
+static int takesNewFile(HeldTarget* target, int* err)
 {
     char name[kTemporaryNameSize];
     PlatformFile file;
-    if (createTemporary(folder, name, &file) != 0) {
+    target->foldsCase = true;  // where it can't be asked, names are compared as folded
+    if (createTemporary(target->folder, name, &file) != 0) {
         *err = errno;
         return platformFileFault(*err) == kFaultFull;
     }
     platformClose(file);
-    platformRemoveIn(folder, name);
+    target->foldsCase = folderFoldsCase(target->folder, name);
+    platformRemoveIn(target->folder, name);
     return 1;
 }
 
@@ -45,7 +49,7 @@ static int openTarget(HeldTarget* target, FillOutcome* outcome)
     if (freePercent(target->folder) < 0) {
         end = FillEnd::targetUnreachable;
         err = errno;
-    } else if (!takesNewFile(target->folder, &err)) {
+    } else if (!takesNewFile(target, &err)) {
         end = FillEnd::cannotCreate;
     }
     if (end != FillEnd::finished) {

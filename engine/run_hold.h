@@ -13,6 +13,7 @@ struct HeldTarget {
     char text[kPathBufferSize];  // the field's text: what must still lead to the folder
     char dir[kPathBufferSize];   // the same, normalised: the folder in the names shown
     bool insideSource;           // the scan met the folder inside a source tree
+    bool foldsCase;              // its file system takes "LIED.MP3" for "Lied.mp3"
 };
 
 // A source line as the scan found it.

@@ -73,6 +73,15 @@ struct PlatformFile {
 // regular file is taken, anything else is refused with ENODEV; *size is
 // what the open file held. Returns 0, or -1 with errno.
 int platformOpenRead(const char* path, PlatformFile* file, int64_t* size);
+// What an open file is as the system tells it now: a file written to
+// meanwhile shows another size, modification or change time.
+struct FileStamp {
+    int64_t size;
+    int64_t modified;  // nanoseconds, or the system's own unit: only compared
+    int64_t changed;   // the inode's change time; on Windows its ChangeTime
+};
+// Returns 0, or -1 with errno.
+int platformFileStamp(PlatformFile file, FileStamp* stamp);
 // Creates name in folder for writing, only if nothing of that name exists,
 // a link included: it is never followed. Returns 0, or -1 with errno
 // (EEXIST when the name is taken, EINVAL for a name the system refuses,

@@ -186,6 +186,17 @@ int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
     return 0;
 }
 
+int platformFileStamp(PlatformFile file, FileStamp* stamp)
+{
+    struct stat st;
+    if (fstat((int)file.handle, &st) != 0)
+        return -1;
+    stamp->size = (int64_t)st.st_size;
+    stamp->modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    stamp->changed = (int64_t)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
+    return 0;
+}
+
 // O_EXCL already refuses a link of that name; O_NOFOLLOW says so twice.
 int platformCreateIn(PlatformFolder folder, const char* name, PlatformFile* file)
 {

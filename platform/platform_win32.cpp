@@ -671,6 +671,22 @@ int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
     return 0;
 }
 
+int platformFileStamp(PlatformFile file, FileStamp* stamp)
+{
+    HANDLE handle = (HANDLE)file.handle;
+    FILE_BASIC_INFO info;
+    LARGE_INTEGER bytes;
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)
+        || !GetFileSizeEx(handle, &bytes)) {
+        errno = errnoFromWin32(GetLastError());
+        return -1;
+    }
+    stamp->size = bytes.QuadPart;
+    stamp->modified = info.LastWriteTime.QuadPart;
+    stamp->changed = info.ChangeTime.QuadPart;
+    return 0;
+}
+
 // The last part of path: what follows its last '/' or '\'.
 static const char* baseName(const char* path)
 {
