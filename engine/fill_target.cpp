@@ -127,6 +127,13 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
         return 0;
     if (!targetStillThere(*fill->target))
         return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
+    // A source line that leads to another folder now may have given the
+    // group's copies from there: they get no name. One that names nothing
+    // gave them before it went.
+    int lineErr = 0;
+    const HeldSource* moved = movedSourceLine(*fill->hold, &lineErr);
+    if (moved && lineErr == 0)
+        return failFill(outcome, FillEnd::sourceGone, moved->line, 0);
     CommitResult result;
     commitGroup(&fill->group, &result, inProgress);
     fill->copied += result.renamed;
@@ -149,6 +156,8 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
             copyPath(path, fill->target->dir);
         return failTarget(*fill, outcome, FillEnd::writeFailed, path, result.err);
     }
+    if (moved)
+        return failFill(outcome, FillEnd::sourceGone, moved->line, lineErr);
     if (result.full && !fill->targetFull) {
         // From here on every candidate drains; the window says so at once.
         fill->targetFull = 1;
@@ -167,8 +176,9 @@ static int failAfterCommit(Fill* fill, FillOutcome* outcome, FillEnd end, const 
     FillOutcome committed = *outcome;
     commitCopies(fill, &committed);
     outcome->passedOver = committed.passedOver;
-    if (committed.end == FillEnd::targetGone)
-        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
+    bool otherLineMoved = committed.end == FillEnd::sourceGone && end != FillEnd::sourceGone;
+    if (committed.end == FillEnd::targetGone || otherLineMoved)
+        return failFill(outcome, committed.end, committed.path, committed.err);
     return failFill(outcome, end, path, err);
 }
 
@@ -177,6 +187,10 @@ static int failAfterCommit(Fill* fill, FillOutcome* outcome, FillEnd end, const 
 // can't be had either.
 static int sourceUnopened(Fill* fill, const char* sourcePath, int openErr, FillOutcome* outcome)
 {
+    // No descriptor left is the machine's fault, not the file's: every
+    // later file would meet it too.
+    if (openErr == EMFILE || openErr == ENFILE)
+        return failAfterCommit(fill, outcome, FillEnd::shortOfFiles, sourcePath, openErr);
     int err = 0;
     const HeldSource* line = goneSourceLine(*fill->hold, sourcePath, openErr, &err);
     if (line)
@@ -354,17 +368,22 @@ static bool everyCandidateHandled(FillEnd end)
 
 // After the last rename the names in the folder go to the medium too, also
 // after an error; and before "Fertig!" the path must still lead to the
-// folder: until then "done" would not be true of a stick pulled at once.
+// folder, and each source line to its own: until then "done" would not be
+// true of a stick pulled at once, or of copies from a folder swapped in.
 static void finishTarget(const Fill& fill, FillOutcome* outcome)
 {
     bool flushed = fill.copied == 0 || platformFlushFolder(fill.target->folder) == 0;
     int err = errno;
     if (!everyCandidateHandled(outcome->end))
         return;
+    int lineErr = 0;
+    const HeldSource* moved = nullptr;
     if (!flushed)
         failTarget(fill, outcome, FillEnd::writeFailed, fill.target->dir, err);
     else if (!targetStillThere(*fill.target))
         failFill(outcome, FillEnd::targetGone, fill.target->dir, 0);
+    else if ((moved = movedSourceLine(*fill.hold, &lineErr)) != nullptr)
+        failFill(outcome, FillEnd::sourceGone, moved->line, lineErr);
 }
 
 FillOutcome fillTarget(FillView& view, const RunHold& hold)

@@ -157,7 +157,9 @@ void seedRandom15(unsigned seed);
 int drawRandom15();
 
 // Once at start-up, before any file is touched: Windows then reports a drive
-// without a medium as an error instead of showing a dialog. Nothing elsewhere.
+// without a medium as an error instead of showing a dialog; Linux lets a
+// write past the file-size limit fail with EFBIG instead of ending the
+// program by SIGXFSZ.
 void platformStartUp();
 
 // What the scan must not enter.

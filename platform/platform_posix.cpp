@@ -457,9 +457,12 @@ int drawRandom15()
 }
 #endif
 
-// Linux shows no dialogs of its own for a missing medium.
+// Linux shows no dialogs of its own for a missing medium. A write past a
+// file-size limit (RLIMIT_FSIZE) would raise SIGXFSZ, which ends the
+// program; ignored, the write fails with EFBIG and the file is too large.
 void platformStartUp()
 {
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 #ifdef __linux__
