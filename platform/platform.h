@@ -133,10 +133,6 @@ int platformFlushFolder(PlatformFolder folder);
 // thread. Where no thread can be had, work runs on the calling thread.
 void platformRunAside(void (*work)(void*), void* data, void (*meanwhile)(void*),
                       void* meanwhileData, int everyMs);
-// 1 when the two names, in one folder of the target, name one entry as its
-// file system compares names: byte for byte on Linux, without regard to
-// case on Windows ("LIED.mp3" is "Lied.mp3"), else 0.
-int platformSameName(const char* a, const char* b);
 
 // How an errno from creating, writing or renaming a file is to be taken.
 enum FileFault {

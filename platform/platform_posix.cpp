@@ -395,14 +395,6 @@ int platformRemoveIn(PlatformFolder folder, const char* name)
     return unlinkat(folderFd(folder), name, 0) == 0 ? 0 : -1;
 }
 
-// Byte for byte, as Linux file systems compare names. A FAT or exFAT stick,
-// whose driver folds case, is not told apart here: there the later of two
-// copies of one group that differ only in case replaces the earlier one.
-int platformSameName(const char* a, const char* b)
-{
-    return strcmp(a, b) == 0;
-}
-
 FileFault platformFileFault(int err)
 {
     switch (err) {

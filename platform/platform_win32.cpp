@@ -976,16 +976,6 @@ int platformReplaceIn(PlatformFolder folder, const char* from, const char* to)
     return -1;
 }
 
-// NTFS, FAT and exFAT compare names without regard to case, by the
-// upper-case table of the system; ordinal, so the user's locale plays no part.
-int platformSameName(const char* a, const char* b)
-{
-    WidePath wideA, wideB;
-    if (widen(a, wideA) != 0 || widen(b, wideB) != 0)
-        return strcmp(a, b) == 0;
-    return CompareStringOrdinal(wideA, -1, wideB, -1, TRUE) == CSTR_EQUAL;
-}
-
 // Without this, a card reader without a card or a stick pulled in the middle
 // of a run brings up a system dialog that blocks the program until answered.
 void platformStartUp()
