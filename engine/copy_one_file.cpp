@@ -230,14 +230,9 @@ static bool destMayGo(const CopyRequest& request)
 static CopyResult openSource(const CopyRequest& request, PlatformFile* source, int64_t* size,
                              FileStamp* stamp, int* err)
 {
-    if (platformOpenRead(request.sourcePath, source, size) != 0) {
+    if (platformOpenRead(request.sourcePath, source, size, stamp) != 0) {
         *err = errno;
         return *err == ENODEV ? kCopyPassedOver : kCopySourceError;
-    }
-    if (platformFileStamp(*source, stamp) != 0) {
-        *err = errno;
-        platformClose(*source);
-        return kCopyPassedOver;
     }
     if (!fitsOnTarget(request.target, *size, request.room)) {
         platformClose(*source);

@@ -69,10 +69,6 @@ PlatformDir* platformListFolder(PlatformFolder folder);
 struct PlatformFile {
     intptr_t handle;
 };
-// Opens path for reading without ever blocking (a FIFO, a device). Only a
-// regular file is taken, anything else is refused with ENODEV; *size is
-// what the open file held. Returns 0, or -1 with errno.
-int platformOpenRead(const char* path, PlatformFile* file, int64_t* size);
 // What an open file is as the system tells it now: a file written to
 // meanwhile shows another size, modification or change time.
 struct FileStamp {
@@ -82,6 +78,11 @@ struct FileStamp {
 };
 // Returns 0, or -1 with errno.
 int platformFileStamp(PlatformFile file, FileStamp* stamp);
+// Opens path for reading without ever blocking (a FIFO, a device). Only a
+// regular file is taken, anything else is refused with ENODEV; *size is
+// what the open file held, and *stamp, where given, the file as opened.
+// Returns 0, or -1 with errno.
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size, FileStamp* stamp = nullptr);
 // Creates name in folder for writing, only if nothing of that name exists,
 // a link included: it is never followed. Returns 0, or -1 with errno
 // (EEXIST when the name is taken, EINVAL for a name the system refuses,

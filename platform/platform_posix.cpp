@@ -168,7 +168,14 @@ PlatformDir* platformListFolder(PlatformFolder folder)
 
 // The type is asked of the open file, not of the name: a name may have been
 // replaced by a FIFO or a link to a device in between.
-int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
+static void stampOf(const struct stat& st, FileStamp* stamp)
+{
+    stamp->size = (int64_t)st.st_size;
+    stamp->modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    stamp->changed = (int64_t)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size, FileStamp* stamp)
 {
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     file->handle = fd;
@@ -183,6 +190,8 @@ int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
         return -1;
     }
     *size = (int64_t)st.st_size;
+    if (stamp)
+        stampOf(st, stamp);
     return 0;
 }
 
@@ -191,9 +200,7 @@ int platformFileStamp(PlatformFile file, FileStamp* stamp)
     struct stat st;
     if (fstat((int)file.handle, &st) != 0)
         return -1;
-    stamp->size = (int64_t)st.st_size;
-    stamp->modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
-    stamp->changed = (int64_t)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
+    stampOf(st, stamp);
     return 0;
 }
 

@@ -646,7 +646,7 @@ static int fromHandle(HANDLE handle, PlatformFile* file)
 }
 
 // A name such as "COM1" or "CON" opens a device: only a file on a disk is taken.
-int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size, FileStamp* stamp)
 {
     SystemPath wide;
     *size = 0;
@@ -662,6 +662,8 @@ int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
     int err = GetFileType(handle) != FILE_TYPE_DISK ? ENODEV
         : !GetFileSizeEx(handle, &bytes)            ? errnoFromWin32(GetLastError())
                                                     : 0;
+    if (err == 0 && stamp && platformFileStamp(*file, stamp) != 0)
+        err = errno;
     if (err != 0) {
         CloseHandle(handle);
         errno = err;
