@@ -69,11 +69,24 @@ static uint32_t foldGreekCyrillic(uint32_t c)
     return c;
 }
 
+// Characters of other blocks whose upper or folded case is a letter the
+// key folds: they take that letter's key (a file system that folds by full
+// case folding takes the Kelvin sign for k).
+static const uint32_t kAcrossBlocks[][2] = {
+    {0x0345, 0x03B9}, {0x03D0, 0x03B2}, {0x03D1, 0x03B8}, {0x03D5, 0x03C6}, {0x03D6, 0x03C0},
+    {0x03F0, 0x03BA}, {0x03F1, 0x03C1}, {0x03F5, 0x03B5}, {0x1C80, 0x0432}, {0x1C81, 0x0434},
+    {0x1C82, 0x043E}, {0x1C83, 0x0441}, {0x1C84, 0x0442}, {0x1C85, 0x0442}, {0x1C86, 0x044A},
+    {0x1FBE, 0x03B9}, {0x2126, 0x03C9}, {0x212A, 'k'},    {0x212B, 0x00E5},
+};
+
 // One character in the case the key keeps, or kMarked.
 static uint32_t foldCharacter(uint32_t c)
 {
     if (c < 0x80)
         return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    for (const uint32_t* pair : kAcrossBlocks)
+        if (c == pair[0])
+            return pair[1];
     for (const uint32_t* range : kCasedRanges)
         if (c >= range[0] && c <= range[1])
             return kMarked;

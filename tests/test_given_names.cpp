@@ -54,6 +54,8 @@ TEST(FoldedName, TakesForOneWhatAFileSystemThatFoldsCaseTakesForOne)
         {"ａｂｃ", "ＡＢＣ", true},
         {"ſ", "S", true},
         {"ı", "I", true},
+        {"\u212A", "k", true},   // the Kelvin sign, as case folding has it
+        {"\u03D0", "β", true},   // the curled beta is a capital beta in upper case
         {"ǅ", "ǆ", true},        // Latin Extended-B: marked
         {"Ḁ", "ḁ", true},        // Latin Extended Additional: marked
         {"Grüße", "GRÜSSE", false},
