@@ -717,6 +717,25 @@ TEST_F(InjectedFault, AGrowingSourceIsReadUpToItsSizeWhenOpenedAndPassedOver)
     EXPECT_EQ(2 * original.size(), readFile(tmp / "src/log.mp3").size());
 }
 
+// A file whose reads end before the size it had when opened (its size and
+// times unchanged, as a share may tell them) gave a part only: it is passed
+// over, and nothing of it stays.
+TEST_F(InjectedFault, ASourceWhoseReadsEndBeforeItsSizeIsPassedOver)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    writeFile(tmp / "src/kurz.mp3", patternContent(kSourceSize, 6));
+    makeDirs(tmp / "dst");
+    int hitsBefore = shimHits()();
+    RunRecord run = runWithFault(tmp, {"end", 0, 131072, tmp / "src/kurz.mp3"});
+
+    EXPECT_LT(hitsBefore, shimHits()()) << "the read never ended early";
+    EXPECT_EQ("Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 1 übersprungen.", run.status);
+    EXPECT_TRUE(listDir(tmp / "dst").empty()) << "no part of it, under no name";
+    EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "src/kurz.mp3" + ": während des Kopierens verändert"),
+              run.tooltip);
+}
+
 // The pass whose copy finds the medium full drains its own candidate: it
 // says so at once, even when it is the last pass and no later check shows it.
 TEST_F(InjectedFault, ThePassThatFindsTheMediumFullShowsItAtOnce)
