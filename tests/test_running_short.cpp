@@ -2,8 +2,6 @@
 // memory or of file size ends the run with an error or passes the file over,
 // never "alle Dateien bearbeitet" with files left unlisted. Each run is made
 // in a child whose limit is set with setrlimit, as prlimit would.
-#include "candidate_list.h"
-#include "fill_target.h"
 #include "fill_view.h"
 #include "platform.h"
 #include "run_control.h"
@@ -13,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <string>

@@ -1,7 +1,6 @@
 // test_source_changes.cpp: a source file that another program changes while
 // it is copied is passed over and leaves nothing; one that changes only once
 // its copy is done is copied as it was.
-#include "candidate_list.h"
 #include "fill_target.h"
 #include "group_interval.h"
 #include "recording_view.h"
@@ -11,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
