@@ -9,7 +9,7 @@
 
 // A name's key as a file system that folds case compares it, at most
 // kPathBufferSize bytes with its zero. ASCII letters are folded, and so are
-// Latin-1, Latin Extended-A, the basic Greek and Cyrillic letters and the
+// Latin-1, Latin Extended-A, the basic Greek, Cyrillic and Armenian letters and the
 // full-width Latin ones, as exFAT's and NTFS's upper-case tables fold them.
 // Any other character that may have a case anywhere becomes one mark:
 // names that differ only there share a key. Returns 0, or -1 when the key

@@ -21,8 +21,7 @@ static int failHold(FillOutcome* outcome, FillEnd end, const char* path, int err
 // One file of ours made and removed at once: read-only media, missing
 // rights and file systems that refuse new files show here, before the
 // scan, and not at the first copy with a name that never was there. A
-// medium already full is the gauge's business. The same file tells whether
-// the file system folds case: it is asked, not guessed from its type.
+// medium already full is the gauge's business.
 static int takesNewFile(HeldTarget* target, int* err)
 {
     char name[kTemporaryNameSize];
@@ -33,6 +32,7 @@ static int takesNewFile(HeldTarget* target, int* err)
         return platformFileFault(*err) == kFaultFull;
     }
     platformClose(file);
+    // The file system is asked whether it folds case, not guessed from its type.
     target->foldsCase = folderFoldsCase(target->folder, name);
     platformRemoveIn(target->folder, name);
     return 1;
