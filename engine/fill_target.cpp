@@ -144,6 +144,7 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
         return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     for (int i = 0; i < result.passedOver; ++i) {
         const PendingCopy& refused = fill->group.copies[i];
+        takeNameBack(&fill->given, refused.dest);
         char path[kPathBufferSize];
         if (targetPath(*fill, path, refused.dest) != 0)
             copyPath(path, refused.dest);

@@ -214,12 +214,16 @@ static size_t hashKey(const char* key)
     return (size_t)(h ^ (h >> 32));
 }
 
+// What stands in the slot of a name taken back: the names after it in its
+// run of slots are still found, and it is never found itself.
+static const char kTakenBack[] = "";
+
 // The slot that holds key, or the free one where it would go.
 static const char** slotFor(const char** slots, size_t capacity, const char* key)
 {
     size_t mask = capacity - 1;
     size_t i = hashKey(key) & mask;
-    while (slots[i] && strcmp(slots[i], key) != 0)
+    while (slots[i] && (slots[i] == kTakenBack || strcmp(slots[i], key) != 0))
         i = (i + 1) & mask;
     return &slots[i];
 }
@@ -238,9 +242,14 @@ static int growSlots(GivenNames* names)
     const char** slots = static_cast<const char**>(calloc(capacity, sizeof *slots));
     if (!slots)
         return -1;
-    for (size_t i = 0; i < names->capacity; ++i)
-        if (names->slots[i])
+    size_t count = 0;
+    for (size_t i = 0; i < names->capacity; ++i) {
+        if (names->slots[i] && names->slots[i] != kTakenBack) {
             *slotFor(slots, capacity, names->slots[i]) = names->slots[i];
+            ++count;
+        }
+    }
+    names->count = count;
     free(names->slots);
     names->slots = slots;
     names->capacity = capacity;
@@ -281,4 +290,14 @@ void giveName(GivenNames* names, const char* name)
     block->used += size;
     *slot = copy;
     ++names->count;
+}
+
+void takeNameBack(GivenNames* names, const char* name)
+{
+    char key[kPathBufferSize];
+    if (names->count == 0 || !keyOf(names, name, key))
+        return;
+    const char** slot = slotFor(names->slots, names->capacity, key);
+    if (*slot)
+        *slot = kTakenBack;
 }

@@ -27,7 +27,7 @@ struct GivenNames {
     bool foldsCase;     // compare as a file system that folds case
     const char** slots; // null: free
     size_t capacity;    // a power of two, or 0
-    size_t count;
+    size_t count;       // slots taken, names taken back among them
     NameBlock* blocks;  // the newest first
 };
 
@@ -41,3 +41,5 @@ bool nameGiven(const GivenNames* names, const char* name);
 int roomForName(GivenNames* names, const char* name);
 // Notes name as given; roomForName came first, and it is not given yet.
 void giveName(GivenNames* names, const char* name);
+// Takes name back: the medium refused it to its copy, so it was never given.
+void takeNameBack(GivenNames* names, const char* name);

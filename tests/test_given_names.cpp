@@ -5,6 +5,7 @@
 #include "candidate_list.h"
 #include "fill_target.h"
 #include "given_names.h"
+#include "group_interval.h"
 #include "path_buffer.h"
 #include "recording_view.h"
 #include "run_control.h"
@@ -104,6 +105,14 @@ TEST(GivenNames, KnowsEveryNameGivenAndFoldsOnlyWhereTheMediumFolds)
             EXPECT_EQ(folds, nameGiven(&names, ("LIED " + std::to_string(i) + ".MP3").c_str()));
         }
         EXPECT_FALSE(nameGiven(&names, "Lied 5000.mp3"));
+        // Taken back, a name is free again; the names after it stay found.
+        for (int i = 0; i < 5000; i += 2)
+            takeNameBack(&names, ("Lied " + std::to_string(i) + ".mp3").c_str());
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(i % 2 == 1, nameGiven(&names, ("Lied " + std::to_string(i) + ".mp3").c_str())) << i;
+        ASSERT_EQ(0, roomForName(&names, "Lied 0.mp3"));
+        giveName(&names, "Lied 0.mp3");
+        EXPECT_TRUE(nameGiven(&names, "Lied 0.mp3"));
         closeGivenNames(&names);
         EXPECT_FALSE(nameGiven(&names, "Lied 1.mp3"));
     }
@@ -204,6 +213,35 @@ TEST_F(NamesOnAMedium, OnExfatEveryNameOnceWhateverItsCase)
         ~Unmount() { unmountExfat(dir); }
     } unmount{tmp / "stick"};
     fillAndCheck(tmp / "stick", true, 6);
+}
+
+// A name the medium refuses (exFAT takes no '?') is never given: a second
+// file of that name meets the same refusal, and says so.
+TEST_F(NamesOnAMedium, OnExfatANameTheMediumRefusesIsNeverGiven)
+{
+    makeDirs(tmp / "stick");
+    std::string why = mountExfat(tmp / "stick", 8);
+    SKIP_UNLESS_MOUNTED(why);
+    struct Unmount {
+        std::string dir;
+        ~Unmount() { unmountExfat(dir); }
+    } unmount{tmp / "stick"};
+    writeFile(tmp / "A/was?.mp3", "erstes");
+    writeFile(tmp / "B/was?.mp3", "zweites");
+    GroupInterval eachAtOnce(0);
+    RecordingView view;
+    view.target = tmp / "stick";
+    view.numbering = false;
+    view.sources = {tmp / "A", tmp / "B"};
+    runFill(view);
+
+    EXPECT_EQ(0, view.lastOutcome.copied);
+    EXPECT_EQ(2, view.lastOutcome.passedOver);
+    std::vector<std::string> passedOver = view.callsStartingWith("passed over ");
+    ASSERT_EQ(2u, passedOver.size());
+    for (const std::string& call : passedOver)
+        EXPECT_EQ(0u, call.rfind("passed over nameRefused ", 0)) << call;
+    EXPECT_TRUE(listDir(tmp / "stick").empty());
 }
 
 } // namespace
