@@ -89,6 +89,8 @@ const PassOverText kPassOverTexts[] = {
     {PassOverReason::readFailed, "Lesefehler", true},
     {PassOverReason::tooLarge, "zu groß für das Zielmedium", false},
     {PassOverReason::nameRefused, "Name vom Zielmedium abgelehnt", true},
+    {PassOverReason::nameGiven, "Name in diesem Lauf schon vergeben", false},
+    {PassOverReason::changedWhileCopied, "während des Kopierens verändert", false},
 };
 
 } // namespace

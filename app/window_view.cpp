@@ -325,7 +325,11 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
         snprintf(text, size, "Fehler: Zielpfad zu lang.");
         return;
     case FillEnd::sourceGone:
-        snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s)", outcome.path, reason);
+        // A line that leads to another folder now has no call's reason.
+        if (outcome.err == 0)
+            snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s", outcome.path);
+        else
+            snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s)", outcome.path, reason);
         return;
     case FillEnd::cannotCreate:
         snprintf(text, size, "Fehler: Zieldatei nicht anlegbar: %s (%s)", outcome.path, reason);
@@ -341,6 +345,12 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
         return;
     case FillEnd::targetBusy:
         snprintf(text, size, "Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: %s", outcome.path);
+        return;
+    case FillEnd::shortOfMemory:
+        snprintf(text, size, "Fehler: Zu wenig Speicher für die Liste: %s", outcome.path);
+        return;
+    case FillEnd::shortOfFiles:
+        snprintf(text, size, "Fehler: Zu viele offene Dateien: %s", outcome.path);
         return;
     }
     text[0] = '\0';

@@ -103,14 +103,6 @@ bool groupDue(const CopyGroup* group)
     return nowMs() - group->firstMs >= wait;
 }
 
-bool groupHoldsDest(const CopyGroup* group, const char* dest)
-{
-    for (int i = 0; i < group->count; ++i)
-        if (platformSameName(group->copies[i].dest, dest))
-            return true;
-    return false;
-}
-
 static void failCommit(CommitResult* result, const char* name, int err)
 {
     result->failed = true;

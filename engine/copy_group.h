@@ -91,9 +91,6 @@ void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t by
 // nine times the last flush's cost beside its data (up to kLongestGroupMs)
 // where that is longer.
 bool groupDue(const CopyGroup* group);
-// True when a pending copy is to get the name dest, names compared as the
-// target's file system does (on Windows without regard to case).
-bool groupHoldsDest(const CopyGroup* group, const char* dest);
 
 // What a commit did, copy by copy.
 struct CommitResult {

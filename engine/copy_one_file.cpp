@@ -50,7 +50,20 @@ struct Stream {
     int64_t onMedium;  // up to here seen there by write-behind or a flush
     bool inKernel;     // the kernel's copy is still offered
     bool behind;       // write-behind is offered for this file
+    FileStamp opened;  // the source as it was when opened
 };
+
+// A copy is whole only where the source held still while it was read: all
+// its bytes came, and its size and times are those it was opened with.
+// A file that grows once its copy is done changes nothing of the copy.
+static bool sourceHeldStill(const Stream& stream)
+{
+    FileStamp now;
+    if (stream.left != 0 || platformFileStamp(stream.source, &now) != 0)
+        return false;
+    return now.size == stream.opened.size && now.modified == stream.opened.modified
+        && now.changed == stream.opened.changed;
+}
 
 // One chunk of at most size bytes, in the kernel while it offers that, else
 // by read and write (also for the rest of a copy the kernel gave up: an
@@ -179,6 +192,8 @@ static CopyResult streamFile(Stream* stream, const CopyRequest& request, int* er
             }
         }
     }
+    if (result == kCopyDone && !sourceHeldStill(*stream))
+        result = kCopySourceChanged;
     if (result == kCopyDone && pace && pushBehind(stream, *pace, true) != 0) {
         *err = errno;
         result = writeFault(*err);
@@ -211,10 +226,11 @@ static bool destMayGo(const CopyRequest& request)
 }
 
 // Opens the source and weighs it against the room left. Returns kCopyDone
-// with the source open, or why not (nothing open then).
-static CopyResult openSource(const CopyRequest& request, PlatformFile* source, int64_t* size, int* err)
+// with the source open and stamped, or why not (nothing open then).
+static CopyResult openSource(const CopyRequest& request, PlatformFile* source, int64_t* size,
+                             FileStamp* stamp, int* err)
 {
-    if (platformOpenRead(request.sourcePath, source, size) != 0) {
+    if (platformOpenRead(request.sourcePath, source, size, stamp) != 0) {
         *err = errno;
         return *err == ENODEV ? kCopyPassedOver : kCopySourceError;
     }
@@ -241,11 +257,12 @@ CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err,
         return kCopyPassedOver;
     PlatformFile source;
     int64_t size = 0;
-    CopyResult result = openSource(request, &source, &size, err);
+    FileStamp opened = {0, 0, 0};
+    CopyResult result = openSource(request, &source, &size, &opened, err);
     if (result != kCopyDone)
         return result;
 
-    Stream stream = {source, {0}, size, 0, 0, 0, true, true};
+    Stream stream = {source, {0}, size, 0, 0, 0, true, true, opened};
     if (createTemporary(request.target, tempName, &stream.temp) != 0) {
         *err = errno;
         result = createFault(*err);

@@ -17,7 +17,8 @@ enum CopyResult {
     kCopySourceError,   // the source can't be opened; *err says why
     kCopyCreateError,   // nothing can be created in the target; *err says why
     kCopyWriteError,    // writing to the target failed; *err says why
-    kCopyGivenUp        // given up between two chunks ("Abbruch"); nothing left
+    kCopyGivenUp,       // given up between two chunks ("Abbruch"); nothing left
+    kCopySourceChanged  // the source changed while it was read; nothing left
 };
 
 // What may become of a file that stands under the destination's name already.
@@ -74,7 +75,9 @@ struct CopyRequest {
 // file of ours in the target, complete and closed; its name goes to tempName
 // (kTemporaryNameSize bytes). Where the rule keeps what stands under
 // destName, kCopyPassedOver and nothing is written. On any result but
-// kCopyDone nothing of it is left. Copied in chunks of at most bufferSize,
+// kCopyDone nothing of it is left; a source that changed while it was read
+// (another size, modification or change time, or fewer bytes) gives
+// kCopySourceChanged. Copied in chunks of at most bufferSize,
 // in the kernel where it offers that, else by read and write. bytes, where
 // given, gets the size of a finished copy.
 CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err,

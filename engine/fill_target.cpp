@@ -5,6 +5,7 @@
 #include "copy_group.h"
 #include "copy_one_file.h"
 #include "free_percent.h"
+#include "given_names.h"
 #include "monotonic_clock.h"
 #include "passed_over.h"
 #include "path_buffer.h"
@@ -43,6 +44,7 @@ struct Fill {
     int64_t copiedBytes;
     int64_t lastBreathMs;
     CopyGroup group;  // finished copies waiting for their flush and rename
+    GivenNames given; // every name this run gave, pending or renamed
     char copyBuffer[kCopyBufferSize];
 };
 
@@ -123,6 +125,13 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
         return 0;
     if (!targetStillThere(*fill->target))
         return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
+    // A source line that leads to another folder now may have given the
+    // group's copies from there: they get no name. One that names nothing
+    // gave them before it went.
+    int lineErr = 0;
+    const HeldSource* moved = movedSourceLine(*fill->hold, &lineErr);
+    if (moved && lineErr == 0)
+        return failFill(outcome, FillEnd::sourceGone, moved->line, 0);
     CommitResult result;
     commitGroup(&fill->group, &result, inProgress);
     fill->copied += result.renamed;
@@ -133,6 +142,7 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
         return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     for (int i = 0; i < result.passedOver; ++i) {
         const PendingCopy& refused = fill->group.copies[i];
+        takeNameBack(&fill->given, refused.dest);
         char path[kPathBufferSize];
         if (targetPath(*fill, path, refused.dest) != 0)
             copyPath(path, refused.dest);
@@ -145,6 +155,8 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
             copyPath(path, fill->target->dir);
         return failTarget(*fill, outcome, FillEnd::writeFailed, path, result.err);
     }
+    if (moved)
+        return failFill(outcome, FillEnd::sourceGone, moved->line, lineErr);
     if (result.full && !fill->targetFull) {
         // From here on every candidate drains; the window says so at once.
         fill->targetFull = 1;
@@ -163,8 +175,9 @@ static int failAfterCommit(Fill* fill, FillOutcome* outcome, FillEnd end, const 
     FillOutcome committed = *outcome;
     commitCopies(fill, &committed);
     outcome->passedOver = committed.passedOver;
-    if (committed.end == FillEnd::targetGone)
-        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
+    bool otherLineMoved = committed.end == FillEnd::sourceGone && end != FillEnd::sourceGone;
+    if (committed.end == FillEnd::targetGone || otherLineMoved)
+        return failFill(outcome, committed.end, committed.path, committed.err);
     return failFill(outcome, end, path, err);
 }
 
@@ -173,6 +186,10 @@ static int failAfterCommit(Fill* fill, FillOutcome* outcome, FillEnd end, const 
 // can't be had either.
 static int sourceUnopened(Fill* fill, const char* sourcePath, int openErr, FillOutcome* outcome)
 {
+    // No descriptor left is the machine's fault, not the file's: every
+    // later file would meet it too.
+    if (openErr == EMFILE || openErr == ENFILE)
+        return failAfterCommit(fill, outcome, FillEnd::shortOfFiles, sourcePath, openErr);
     int err = 0;
     const HeldSource* line = goneSourceLine(*fill->hold, sourcePath, openErr, &err);
     if (line)
@@ -235,25 +252,32 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
     int err = 0;
     int64_t bytes = 0;
     char tempName[kTemporaryNameSize];
-    // A copy of the group not yet renamed is as good as there: beside
-    // originals its name is taken.
-    bool taken = fill->keepExisting && groupHoldsDest(&fill->group, pick.destName);
+    // A name given once in the run is never given again: the later copy
+    // would replace the earlier one, pending or renamed.
+    bool given = pick.destFits && nameGiven(&fill->given, pick.destName);
+    if (pick.destFits && !given && roomForName(&fill->given, pick.destName) != 0)
+        return failAfterCommit(fill, outcome, FillEnd::shortOfMemory, pick.sourcePath, ENOMEM);
     CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, breatheWhileWaiting, fill};
     CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
                            fill->keepExisting ? kDestKeep : kDestReplace, pick.room,
                            fill->copyBuffer, sizeof fill->copyBuffer, &pace};
-    CopyResult result = !pick.destFits || taken ? kCopyPassedOver
+    CopyResult result = !pick.destFits || given ? kCopyPassedOver
                                                 : copyToTemporary(request, tempName, &err, &bytes);
     switch (result) {
     case kCopyDone:
+        giveName(&fill->given, pick.destName);
         addToGroup(&fill->group, tempName, pick.destName, bytes);
         return groupDue(&fill->group) ? commitCopies(fill, outcome) : 0;
     case kCopyPassedOver:
         countPassedOver(fill->view, &outcome->passedOver, pick.sourcePath,
                         !pick.destFits ? PassOverReason::destTooLong
-                        : taken        ? PassOverReason::destTaken
+                        : given        ? PassOverReason::nameGiven
                                        : passOverReason(err),
                         err);
+        return 0;
+    case kCopySourceChanged:
+        countPassedOver(fill->view, &outcome->passedOver, pick.sourcePath,
+                        PassOverReason::changedWhileCopied, 0);
         return 0;
     case kCopyNoRoom:
         // Not the file's fault: it is not passed over, and a smaller one may fit.
@@ -357,8 +381,9 @@ static void flushLast(void* data)
 
 // After the last rename the names in the folder go to the medium too, also
 // after an error (aside: a share that dropped may never answer); and before
-// "Fertig!" the path must still lead to the folder: until then "done" would
-// not be true of a stick pulled at once.
+// "Fertig!" the path must still lead to the folder, and each source line to
+// its own: until then "done" would not be true of a stick pulled at once, or
+// of copies from a folder swapped in.
 static void finishTarget(Fill* fill, FillOutcome* outcome)
 {
     LastFlush flush = {fill->target->folder, 0, 0};
@@ -366,10 +391,14 @@ static void finishTarget(Fill* fill, FillOutcome* outcome)
         platformRunAside(flushLast, &flush, breatheWhileWaiting, fill, kFlushWaitMs);
     if (!everyCandidateHandled(outcome->end))
         return;
+    int lineErr = 0;
+    const HeldSource* moved = nullptr;
     if (flush.result != 0)
         failTarget(*fill, outcome, FillEnd::writeFailed, fill->target->dir, flush.err);
     else if (!targetStillThere(*fill->target))
         failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
+    else if ((moved = movedSourceLine(*fill->hold, &lineErr)) != nullptr)
+        failFill(outcome, FillEnd::sourceGone, moved->line, lineErr);
 }
 
 FillOutcome fillTarget(FillView& view, const RunHold& hold)
@@ -395,6 +424,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     if (!fill.keepExisting && hold.target.alone)
         removeLeftoverTemporaries(hold.target.folder, hold.target.owner);
     openCopyGroup(&fill.group, hold.target.folder, kGroupCapacity);
+    openGivenNames(&fill.given, hold.target.foldsCase);
     fill.group.meanwhile = breatheWhileWaiting;
     fill.group.meanwhileData = &fill;
 
@@ -414,6 +444,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
         outcome.end = FillEnd::drainedFull;
     finishTarget(&fill, &outcome);
     closeCopyGroup(&fill.group);
+    closeGivenNames(&fill.given);
     outcome.copied = fill.copied;
     outcome.copiedBytes = fill.copiedBytes;
     return outcome;

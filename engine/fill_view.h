@@ -17,7 +17,9 @@ enum class FillEnd {
     writeFailed,       // writing or flushing the target failed (path, err)
     targetGone,        // the target path no longer names the fill's folder (path)
     targetUnreachable, // the target folder can't be opened or measured (path, err)
-    targetBusy         // another fill holds the target folder (path); nothing done
+    targetBusy,        // another fill holds the target folder (path); nothing done
+    shortOfMemory,     // the list could not grow, or a folder not be listed for memory (path, err)
+    shortOfFiles       // no descriptor was left to open a folder or a file (path, err)
 };
 
 // What a fill comes back with. path and err name what an error was about.
@@ -40,7 +42,9 @@ enum class PassOverReason {
     cannotOpen,    // it would not open (err)
     readFailed,    // reading it failed (err)
     tooLarge,      // it is too large for the target's file system (err)
-    nameRefused    // the target's file system refused its name (err)
+    nameRefused,   // the target's file system refused its name (err)
+    nameGiven,     // this run gave its destination name already, to another copy
+    changedWhileCopied  // the file changed while it was read: its copy is not whole
 };
 
 // Why a pass drains instead of copying.

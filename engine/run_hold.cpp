@@ -2,6 +2,7 @@
 #include "run_hold.h"
 
 #include "free_percent.h"
+#include "given_names.h"
 #include "normalize_path.h"
 #include "temporary_name.h"
 
@@ -28,12 +29,15 @@ static int takesNewFile(HeldTarget* target, int* err)
     char name[kTemporaryNameSize];
     PlatformFile file;
     target->owner = platformUserId();
+    target->foldsCase = true;  // where it can't be asked, names are compared as folded
     if (createTemporary(target->folder, name, &file) != 0) {
         *err = errno;
         return platformFileFault(*err) == kFaultFull;
     }
     platformClose(file);
     platformEntryOwner(target->folder, name, &target->owner);
+    // The file system is asked whether it folds case, not guessed from its type.
+    target->foldsCase = folderFoldsCase(target->folder, name);
     platformRemoveIn(target->folder, name);
     return 1;
 }

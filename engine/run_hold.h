@@ -15,6 +15,7 @@ struct HeldTarget {
     bool insideSource;           // the scan met the folder inside a source tree
     bool alone;                  // taken for this fill alone: no other fill writes there
     uint64_t owner;              // who owns a file this fill makes there
+    bool foldsCase;              // its file system takes "LIED.MP3" for "Lied.mp3"
 };
 
 // A source line as the scan found it.

@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "run_control.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,22 @@ static void breatheIfDue(Walk* walk)
 
 static int walkFolder(Walk* walk, const char* dir, const FileId* dirId, const FileId* parentId);
 
+// The machine ran short at path: the walk stops, and the run learns why.
+static void runShort(Walk* walk, const char* path, int err)
+{
+    ScanContext* context = walk->context;
+    walk->stop = true;
+    if (context->shortErr != 0)
+        return;
+    context->shortErr = err;
+    copyPath(context->shortPath, path);
+}
+
+static bool isShortage(int err)
+{
+    return err == ENOMEM || err == EMFILE || err == ENFILE;
+}
+
 // Counts the entry name of dir whose path does not fit. The window gets the
 // whole path to show: only a text, with room for the longest name.
 static void countTooLong(ScanContext* context, const char* dir, const char* name)
@@ -133,7 +150,7 @@ static void visitEntry(Walk* walk, PlatformDir* listing, const char* dir, const 
         // the path limit still ends any loop through it.
         int entered = id.known ? enterOnce(&walk->visited, &id) : 1;
         if (entered < 0)
-            walk->stop = true;
+            runShort(walk, path, ENOMEM);
         else if (entered == 1)
             walkFolder(walk, path, &id, dirId);
     } else if (kind == kPathRegular) {
@@ -142,7 +159,7 @@ static void visitEntry(Walk* walk, PlatformDir* listing, const char* dir, const 
         if (id.known && dirId->known && id.volume != dirId->volume && platformPathIsPseudo(path))
             return;
         if (appendCandidate(path) != 0)
-            walk->stop = true;
+            runShort(walk, path, ENOMEM);
     }
 }
 
@@ -151,8 +168,11 @@ static void visitEntry(Walk* walk, PlatformDir* listing, const char* dir, const 
 static int walkFolder(Walk* walk, const char* dir, const FileId* dirId, const FileId* parentId)
 {
     PlatformDir* listing = platformOpenDir(dir);
-    if (!listing)
+    if (!listing) {
+        if (isShortage(errno))
+            runShort(walk, dir, errno);
         return -1;
+    }
     // Nothing of a pseudo file system is a file of the user's. Only a folder
     // on another volume than its parent can begin one: the file system's
     // type is asked where the volume changes, not in every folder.
@@ -178,25 +198,30 @@ int scanSource(const char* dir, ScanContext* context)
         context->lastBreathMs = monotonicMs();
     // The text is copied first: with a view, the source line it came from may
     // change or go while the scan breathes.
+    Walk walk = {context, {nullptr, 0, 0}, false};
     size_t len = strlen(dir);
     char* root = static_cast<char*>(malloc(len + 1));
-    if (!root)
+    if (!root) {
+        runShort(&walk, dir, ENOMEM);
         return -1;
+    }
     memcpy(root, dir, len + 1);
 
-    Walk walk = {context, {nullptr, 0, 0}, false};
     FileId id;
     int result;
     bool isTarget = platformFileId(root, &id) == 0 && platformSameFile(&id, &context->target);
     context->metTarget = context->metTarget || isTarget;
-    if (context->hold && holdSource(context->hold, root, &id) != 0)
+    if (context->hold && holdSource(context->hold, root, &id) != 0) {
+        runShort(&walk, root, ENOMEM);
         result = -1;
-    else if (isTarget)
+    } else if (isTarget) {
         result = 0;  // nothing of the target is a candidate
-    else if (id.known && enterOnce(&walk.visited, &id) < 0)
+    } else if (id.known && enterOnce(&walk.visited, &id) < 0) {
+        runShort(&walk, root, ENOMEM);
         result = -1;
-    else
+    } else {
         result = walkFolder(&walk, root, &id, nullptr);
+    }
     free(walk.visited.slots);
     free(root);
     return result;

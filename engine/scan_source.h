@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fill_view.h"
+#include "path_buffer.h"
 #include "platform.h"
 #include "run_hold.h"
 
@@ -29,6 +30,12 @@ struct ScanContext {
     int32_t tooLong = 0;
     // When the scan last breathed (steady clock, ms); -1 until it starts.
     int64_t lastBreathMs = -1;
+    // Set once the scan ran short (ENOMEM: the list could not grow or a
+    // folder not be listed for memory; EMFILE, ENFILE: no descriptor left
+    // for a folder), with the path it could not take: nothing more is
+    // listed, and the run must not count the list as all there was.
+    int shortErr = 0;
+    char shortPath[kPathBufferSize] = "";
 };
 
 // Appends every regular file below dir (given without a trailing '/', or
@@ -38,5 +45,6 @@ struct ScanContext {
 // identity, however many links lead to it); folders of pseudo file systems
 // (proc, sysfs, ...) are never entered and their files never listed.
 // Returns -1 when dir can't be listed (or held), else the result of closing
-// the listing.
+// the listing. A folder that may not be read is left out; one that can't be
+// opened for want of memory or descriptors stops the scan (shortErr).
 int scanSource(const char* dir, ScanContext* context = nullptr);

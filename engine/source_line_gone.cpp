@@ -38,3 +38,22 @@ const HeldSource* goneSourceLine(const RunHold& hold, const char* sourcePath, in
     }
     return nullptr;
 }
+
+const HeldSource* movedSourceLine(const RunHold& hold, int* err)
+{
+    for (int i = 0; i < hold.sourceCount; ++i) {
+        const HeldSource& source = hold.sources[i];
+        if (!source.id.known)
+            continue;
+        FileId now;
+        if (platformFileId(source.line, &now) != 0) {
+            *err = errno;
+            return &source;
+        }
+        if (!platformSameFile(&now, &source.id)) {
+            *err = 0;
+            return &source;
+        }
+    }
+    return nullptr;
+}

@@ -10,3 +10,8 @@
 // line's own error where it names nothing now, else openErr, the error the
 // file met.
 const HeldSource* goneSourceLine(const RunHold& hold, const char* sourcePath, int openErr, int* err);
+
+// The first held source line that no longer leads to the folder the scan
+// found; null while each still does. *err is the line's own error where it
+// names nothing now, 0 where it leads to another folder.
+const HeldSource* movedSourceLine(const RunHold& hold, int* err);

@@ -83,10 +83,20 @@ PlatformDir* platformListFolder(PlatformFolder folder);
 struct PlatformFile {
     intptr_t handle;
 };
+// What an open file is as the system tells it now: a file written to
+// meanwhile shows another size, modification or change time.
+struct FileStamp {
+    int64_t size;
+    int64_t modified;  // nanoseconds, or the system's own unit: only compared
+    int64_t changed;   // the inode's change time; on Windows its ChangeTime
+};
+// Returns 0, or -1 with errno.
+int platformFileStamp(PlatformFile file, FileStamp* stamp);
 // Opens path for reading without ever blocking (a FIFO, a device). Only a
 // regular file is taken, anything else is refused with ENODEV; *size is
-// what the open file held. Returns 0, or -1 with errno.
-int platformOpenRead(const char* path, PlatformFile* file, int64_t* size);
+// what the open file held, and *stamp, where given, the file as opened.
+// Returns 0, or -1 with errno.
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size, FileStamp* stamp = nullptr);
 // Creates name in folder for writing, only if nothing of that name exists,
 // a link included: it is never followed. Returns 0, or -1 with errno
 // (EEXIST when the name is taken, EINVAL for a name the system refuses,
@@ -138,10 +148,6 @@ int platformFlushFolder(PlatformFolder folder);
 // thread. Where no thread can be had, work runs on the calling thread.
 void platformRunAside(void (*work)(void*), void* data, void (*meanwhile)(void*),
                       void* meanwhileData, int everyMs);
-// 1 when the two names, in one folder of the target, name one entry as its
-// file system compares names: byte for byte on Linux, without regard to
-// case on Windows ("LIED.mp3" is "Lied.mp3"), else 0.
-int platformSameName(const char* a, const char* b);
 
 // How an errno from creating, writing or renaming a file is to be taken.
 enum FileFault {
@@ -158,7 +164,9 @@ FileFault platformFileFault(int err);
 uint64_t platformRandomSeed();
 
 // Once at start-up, before any file is touched: Windows then reports a drive
-// without a medium as an error instead of showing a dialog. Nothing elsewhere.
+// without a medium as an error instead of showing a dialog; Linux lets a
+// write past the file-size limit fail with EFBIG instead of ending the
+// program by SIGXFSZ.
 void platformStartUp();
 
 // What the scan must not enter.

@@ -191,7 +191,14 @@ PlatformDir* platformListFolder(PlatformFolder folder)
 
 // The type is asked of the open file, not of the name: a name may have been
 // replaced by a FIFO or a link to a device in between.
-int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
+static void stampOf(const struct stat& st, FileStamp* stamp)
+{
+    stamp->size = (int64_t)st.st_size;
+    stamp->modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    stamp->changed = (int64_t)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size, FileStamp* stamp)
 {
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     file->handle = fd;
@@ -206,6 +213,17 @@ int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
         return -1;
     }
     *size = (int64_t)st.st_size;
+    if (stamp)
+        stampOf(st, stamp);
+    return 0;
+}
+
+int platformFileStamp(PlatformFile file, FileStamp* stamp)
+{
+    struct stat st;
+    if (fstat((int)file.handle, &st) != 0)
+        return -1;
+    stampOf(st, stamp);
     return 0;
 }
 
@@ -407,14 +425,6 @@ int platformRemoveIn(PlatformFolder folder, const char* name)
     return unlinkat(folderFd(folder), name, 0) == 0 ? 0 : -1;
 }
 
-// Byte for byte, as Linux file systems compare names. A FAT or exFAT stick,
-// whose driver folds case, is not told apart here: there the later of two
-// copies of one group that differ only in case replaces the earlier one.
-int platformSameName(const char* a, const char* b)
-{
-    return strcmp(a, b) == 0;
-}
-
 uint64_t platformRandomSeed()
 {
     uint64_t seed = 0;
@@ -428,9 +438,12 @@ uint64_t platformRandomSeed()
     return seed ^ ((uint64_t)getpid() << 40);
 }
 
-// Linux shows no dialogs of its own for a missing medium.
+// Linux shows no dialogs of its own for a missing medium. A write past a
+// file-size limit (RLIMIT_FSIZE) would raise SIGXFSZ, which ends the
+// program; ignored, the write fails with EFBIG and the file is too large.
 void platformStartUp()
 {
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 #ifdef __linux__

@@ -496,7 +496,7 @@ static int fromHandle(HANDLE handle, PlatformFile* file)
 }
 
 // A name such as "COM1" or "CON" opens a device: only a file on a disk is taken.
-int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
+int platformOpenRead(const char* path, PlatformFile* file, int64_t* size, FileStamp* stamp)
 {
     SystemPath wide;
     *size = 0;
@@ -512,12 +512,30 @@ int platformOpenRead(const char* path, PlatformFile* file, int64_t* size)
     int err = GetFileType(handle) != FILE_TYPE_DISK ? ENODEV
         : !GetFileSizeEx(handle, &bytes)            ? errnoFromWin32(GetLastError())
                                                     : 0;
+    if (err == 0 && stamp && platformFileStamp(*file, stamp) != 0)
+        err = errno;
     if (err != 0) {
         CloseHandle(handle);
         errno = err;
         return -1;
     }
     *size = bytes.QuadPart;
+    return 0;
+}
+
+int platformFileStamp(PlatformFile file, FileStamp* stamp)
+{
+    HANDLE handle = (HANDLE)file.handle;
+    FILE_BASIC_INFO info;
+    LARGE_INTEGER bytes;
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)
+        || !GetFileSizeEx(handle, &bytes)) {
+        errno = errnoFromWin32(GetLastError());
+        return -1;
+    }
+    stamp->size = bytes.QuadPart;
+    stamp->modified = info.LastWriteTime.QuadPart;
+    stamp->changed = info.ChangeTime.QuadPart;
     return 0;
 }
 
@@ -772,16 +790,6 @@ int platformReplaceIn(PlatformFolder folder, const char* from, const char* to)
     }
     setErrnoFromLastError();
     return -1;
-}
-
-// NTFS, FAT and exFAT compare names without regard to case, by the
-// upper-case table of the system; ordinal, so the user's locale plays no part.
-int platformSameName(const char* a, const char* b)
-{
-    WidePath wideA, wideB;
-    if (widen(a, wideA) != 0 || widen(b, wideB) != 0)
-        return strcmp(a, b) == 0;
-    return CompareStringOrdinal(wideA, -1, wideB, -1, TRUE) == CSTR_EQUAL;
 }
 
 // Without this, a card reader without a card or a stick pulled in the middle

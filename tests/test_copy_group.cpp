@@ -152,8 +152,6 @@ TEST_F(Group, CommitRenamesInOrderAndCountsRefusedNames)
     addToGroup(&group, finished("b", "zweite").c_str(), "lied.mp3", 6);
     addToGroup(&group, finished("c", "weg").c_str(), "im Weg.mp3", 3);
     addToGroup(&group, finished("d", "neu").c_str(), "neu.mp3", 3);
-    ASSERT_TRUE(groupHoldsDest(&group, "neu.mp3"));
-    EXPECT_FALSE(groupHoldsDest(&group, "anders.mp3"));
 
     CommitResult result;
     commitGroup(&group, &result);

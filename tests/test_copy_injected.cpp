@@ -759,8 +759,9 @@ TEST_F(InjectedFault, AFolderThatCannotBeFlushedEndsWithAWriteError)
 }
 
 // A file that keeps growing while it is copied (each read adds as much as
-// it takes) is copied up to the size it had when opened, and no further.
-TEST_F(InjectedFault, AGrowingSourceIsCopiedUpToItsSizeWhenOpened)
+// it takes) is read up to the size it had when opened, and no further; it
+// changed meanwhile, so it is passed over and nothing of it stays.
+TEST_F(InjectedFault, AGrowingSourceIsReadUpToItsSizeWhenOpenedAndPassedOver)
 {
     REQUIRE_SHIM();
     TempDir tmp;
@@ -772,10 +773,32 @@ TEST_F(InjectedFault, AGrowingSourceIsCopiedUpToItsSizeWhenOpened)
     RunRecord run = runWithFault(tmp, {"grow", 0, 8 << 20, tmp / "src/log.mp3"});
 
     EXPECT_LT(hitsBefore, shimHits()()) << "the source never grew";
-    EXPECT_EQ("Fertig! 1 Datei kopiert (200,0 kB), alle Dateien bearbeitet.", run.status)
-        << "counted as copied: what it held when opened";
-    EXPECT_EQ(original, readFile(tmp / "dst/0000-log.mp3")) << "exactly the bytes there were at the open";
-    EXPECT_LT(kSourceSize, readFile(tmp / "src/log.mp3").size());
+    EXPECT_EQ("Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 1 übersprungen.", run.status);
+    EXPECT_TRUE(listDir(tmp / "dst").empty()) << "no part of it, under no name";
+    EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "src/log.mp3" + ": während des Kopierens verändert"),
+              run.tooltip);
+    // Each read grew it by what it took: a copy that read past the size at
+    // the open would have grown it to the 8 MiB.
+    EXPECT_EQ(2 * original.size(), readFile(tmp / "src/log.mp3").size());
+}
+
+// A file whose reads end before the size it had when opened (its size and
+// times unchanged, as a share may tell them) gave a part only: it is passed
+// over, and nothing of it stays.
+TEST_F(InjectedFault, ASourceWhoseReadsEndBeforeItsSizeIsPassedOver)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    writeFile(tmp / "src/kurz.mp3", patternContent(kSourceSize, 6));
+    makeDirs(tmp / "dst");
+    int hitsBefore = shimHits()();
+    RunRecord run = runWithFault(tmp, {"end", 0, 131072, tmp / "src/kurz.mp3"});
+
+    EXPECT_LT(hitsBefore, shimHits()()) << "the read never ended early";
+    EXPECT_EQ("Fertig! Keine Datei kopiert, alle Dateien bearbeitet, 1 übersprungen.", run.status);
+    EXPECT_TRUE(listDir(tmp / "dst").empty()) << "no part of it, under no name";
+    EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "src/kurz.mp3" + ": während des Kopierens verändert"),
+              run.tooltip);
 }
 
 // The pass whose copy finds the medium full drains its own candidate: it

@@ -53,6 +53,17 @@ TEST(EndStatus, PutsTheReasonInGerman)
               endStatus(FillEnd::writeFailed, 0, EIO, "/s/0001-b.mp3"));
 }
 
+// A line that leads to another folder now has no call's reason; running
+// short names what could not be had.
+TEST(EndStatus, NamesWhatIsGoneOrShortWithoutAReasonWhereThereIsNone)
+{
+    EXPECT_EQ("Fehler: Quelle nicht erreichbar: /m", endStatus(FillEnd::sourceGone, 0, 0, "/m"));
+    EXPECT_EQ("Fehler: Zu viele offene Dateien: /m/a/b", endStatus(FillEnd::shortOfFiles, 0, EMFILE, "/m/a/b"));
+    EXPECT_EQ("Fehler: Zu viele offene Dateien: /m/a/b", endStatus(FillEnd::shortOfFiles, 0, ENFILE, "/m/a/b"));
+    EXPECT_EQ("Fehler: Zu wenig Speicher für die Liste: /m/a/c.mp3",
+              endStatus(FillEnd::shortOfMemory, 0, ENOMEM, "/m/a/c.mp3"));
+}
+
 // One line that still begins with "Fertig!": the copies and their size,
 // why the fill ended, and how many files were passed over.
 TEST(EndStatus, FertigSaysWhatHappened)
@@ -279,6 +290,8 @@ TEST(PassedOver, EachReasonInGerman)
         {PassOverReason::tooLarge, EFBIG, "zu groß für das Zielmedium"},
         {PassOverReason::nameRefused, EINVAL, "Name vom Zielmedium abgelehnt (Ungültiges Argument)"},
         {PassOverReason::nameRefused, 0, "Name vom Zielmedium abgelehnt"},
+        {PassOverReason::nameGiven, 0, "Name in diesem Lauf schon vergeben"},
+        {PassOverReason::changedWhileCopied, 0, "während des Kopierens verändert"},
     };
     for (const Case& c : cases) {
         char text[256];

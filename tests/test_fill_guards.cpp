@@ -122,23 +122,25 @@ TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
 // A source file that vanished after the scan is passed over while its own
 // source line is still there, whatever other line is gone: a gone line whose
 // name begins like that of the file's own ("Musik" beside "Musik2") does not
-// end the fill. The file's own line gone ends it, naming that line as it
-// stands in the list.
+// end the fill at that file. The file's own line gone ends it there, naming
+// that line as it stands in the list. The other line gone ends the run at
+// the commit, its copies made before named (a line that names nothing gave
+// them before it went).
 TEST_F(FillGuard, AVanishedFileEndsTheFillOnlyWhenItsOwnSourceLineIsGone)
 {
     struct Case {
         const char* name;
         std::vector<std::string> lines;  // below source; the first lines come before Musik2
         const char* goneFolder;          // removed after the scan
-        FillEnd end;
         int32_t passedOver;
-        const char* named;               // the line the ending names, or ""
+        const char* named;               // the line the ending names
+        std::vector<std::string> copies;
     } cases[] = {
-        {"another line gone whose name begins alike", {"Musik", "Musik2"}, "Musik", FillEnd::finished, 1, ""},
-        {"the same, that line written with a '/' at the end", {"Musik/", "Musik2"}, "Musik", FillEnd::finished, 1, ""},
-        {"the file's own line gone", {"Musik", "Musik2"}, "Musik2", FillEnd::sourceGone, 0, "Musik2"},
-        {"the file's own line, written with a '/' at the end, gone", {"Musik2/"}, "Musik2", FillEnd::sourceGone, 0,
-         "Musik2/"},
+        {"another line gone whose name begins alike", {"Musik", "Musik2"}, "Musik", 1, "Musik", {"bleibt.mp3"}},
+        {"the same, that line written with a '/' at the end", {"Musik/", "Musik2"}, "Musik", 1, "Musik/",
+         {"bleibt.mp3"}},
+        {"the file's own line gone", {"Musik", "Musik2"}, "Musik2", 0, "Musik2", {}},
+        {"the file's own line, written with a '/' at the end, gone", {"Musik2/"}, "Musik2", 0, "Musik2/", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,13 +167,11 @@ TEST_F(FillGuard, AVanishedFileEndsTheFillOnlyWhenItsOwnSourceLineIsGone)
 
         FillOutcome outcome = fillHeld(view);
 
-        EXPECT_EQ((int)c.end, (int)outcome.end) << endStatus(outcome);
+        EXPECT_EQ((int)FillEnd::sourceGone, (int)outcome.end) << endStatus(outcome);
         EXPECT_EQ(c.passedOver, outcome.passedOver);
-        if (c.named[0]) {
-            EXPECT_EQ(source / c.named, outcome.path);
-        } else {
-            EXPECT_EQ((std::vector<std::string>{"bleibt.mp3"}), listDir(target.path()));
-        }
+        EXPECT_EQ(source / c.named, outcome.path);
+        EXPECT_EQ(c.copies, listDir(target.path()));
+        EXPECT_TRUE(dotNames(target.path()).empty());
     }
 }
 

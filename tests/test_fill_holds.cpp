@@ -6,6 +6,7 @@
 #include "copy_group.h"
 #include "copy_one_file.h"
 #include "fill_target.h"
+#include "group_interval.h"
 #include "platform.h"
 #include "random_pick.h"
 #include "recording_view.h"
@@ -377,6 +378,75 @@ TEST_F(Holds, AFolderTakenByOneFillIsRefusedToAnotherUntilClosed)
         if (std::string(c.type) == "exfat")
             unmountExfat(dir);
     }
+}
+
+// A source folder swapped for another of the same file names while the run
+// holds its line (mv Musik Musik.alt; mv Anderes Musik): the files opened
+// afterwards come from a folder the scan never saw. The line is checked at
+// every commit and before "Fertig!": the copies waiting then get no name,
+// those named before it stay and are the scanned folder's, and the run ends
+// "Quelle nicht erreichbar", naming the line.
+TEST_F(Holds, ASourceFolderSwappedDuringTheRunGivesNothingOfTheOtherFolderAName)
+{
+    struct Case {
+        const char* name;
+        int groupMs;          // 0: each copy committed at once
+        const char* minimum;  // "101": every pass drains, no commit at all
+        size_t copies;        // named before the swap
+    } cases[] = {
+        {"each copy committed at once", 0, "0", 3},
+        {"one group for the whole run", 60000, "0", 0},
+        {"no copy, found before Fertig", 0, "101", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(source.path());
+        removeTree(target.path());
+        makeDirs(target.path());
+        for (int i = 0; i < 8; ++i) {
+            std::string name = "/lied" + std::to_string(i) + ".mp3";
+            writeFile(source / "Musik" + name, "Musik " + std::to_string(i));
+            writeFile(source / "Anderes" + name, "Anderes " + std::to_string(i));
+        }
+        GroupInterval interval(c.groupMs);
+        view = RecordingView();
+        view.target = target.path();
+        view.sources = {source / "Musik"};
+        view.minimum = c.minimum;
+        view.numbering = false;
+        view.onPass = [this](int32_t pass) {
+            if (pass != 3)
+                return;
+            ASSERT_EQ(0, rename((source / "Musik").c_str(), (source / "Musik.alt").c_str()));
+            ASSERT_EQ(0, rename((source / "Anderes").c_str(), (source / "Musik").c_str()));
+        };
+        runFill(view);
+
+        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source / "Musik", endStatus(view.lastOutcome));
+        std::vector<std::string> copies = listDir(target.path());
+        EXPECT_EQ(c.copies, copies.size());
+        EXPECT_EQ((int32_t)c.copies, view.lastOutcome.copied);
+        for (const std::string& name : copies)
+            EXPECT_EQ(readFile(source / "Musik.alt/" + name), readFile(target / name)) << name;
+        EXPECT_TRUE(dotNames(target.path()).empty());
+        emptyCandidates();
+    }
+}
+
+// A line that names nothing when the run begins (a share not mounted yet, a
+// typo) ends the run before the scan, naming it: nothing is listed from the
+// other lines, nothing copied.
+TEST_F(Holds, ASourceLineThatNamesNothingEndsTheRunBeforeTheScan)
+{
+    writeFile(source / "Musik/lied.mp3", "lied");
+    view.sources = {source / "Musik", source / "Netz/Musik"};
+    runFill(view);
+
+    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source / "Netz/Musik" + " (Datei oder Verzeichnis nicht gefunden)",
+              endStatus(view.lastOutcome));
+    EXPECT_TRUE(view.callsStartingWith("pass ").empty());
+    EXPECT_EQ(0, g_candidateCount);
+    EXPECT_TRUE(listDir(target.path()).empty());
 }
 
 } // namespace

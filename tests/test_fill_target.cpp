@@ -130,7 +130,7 @@ TEST_F(FillTest, SameNameFromTwoDirectories)
     struct Case {
         const char* name;
         int numbering;
-    } cases[] = {{"numbering off: the later copy replaces the earlier", 0},
+    } cases[] = {{"numbering off: the later is passed over, the earlier copy stays", 0},
                  {"numbering on: both stay under their numbers", 1}};
     writeFile(source / "A/x.mp3", "erstes");
     writeFile(source / "B/x.mp3", "zweites");
@@ -150,7 +150,7 @@ TEST_F(FillTest, SameNameFromTwoDirectories)
             EXPECT_EQ(readFile(picks[1]), readFile(target / "0001-x.mp3"));
         } else {
             EXPECT_EQ(std::vector<std::string>({"x.mp3"}), listDir(target.path()));
-            EXPECT_EQ(readFile(picks[1]), readFile(target / "x.mp3"));
+            EXPECT_EQ(readFile(picks[0]), readFile(target / "x.mp3"));
         }
     }
 }

@@ -110,7 +110,8 @@ TEST(IsInsideTree, AcrossAMountPoint)
 // of an original there: that candidate is passed over, the original kept.
 // A copy of the fill not yet under its name (its group waits for one flush)
 // takes its name as well: a second lied.mp3 of the same group is passed
-// over, not put in place of the first. Every other file is copied.
+// over as a name the run gave already, not put in place of the first.
+// Every other file is copied.
 TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
 {
     TempDir tmp;
@@ -171,6 +172,7 @@ TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
         // Each source of the clashing name is listed with its reason, but for
         // the one that was copied, in the fill's random order.
         const bool liedCopied = std::find(added.begin(), added.end(), "lied.mp3") != added.end();
+        const std::string reason = liedCopied ? "Name in diesem Lauf schon vergeben" : "Name im Ziel schon belegt";
         std::vector<std::string> passedOver;
         for (const std::string& name : c.clashing)
             if (!liedCopied || readFile(tree + "/" + name) != readFile(c.target + "/lied.mp3"))
@@ -183,7 +185,7 @@ TEST_F(TargetInsideSource, NumberingOffReplacesNoOriginal)
             do {
                 std::string expected = "Übersprungen:";
                 for (const std::string& path : passedOver)
-                    expected += "\n" + path + ": Name im Ziel schon belegt";
+                    expected += "\n" + path + ": " + reason;
                 listed = listed || inTooltipLines(expected) == run.tooltip;
             } while (std::next_permutation(passedOver.begin(), passedOver.end()));
             EXPECT_TRUE(listed) << run.tooltip;

@@ -23,6 +23,8 @@
 //   grow   every read of the file first appends as many bytes as it asks
 //          for, as long as the file is below KALVORIN_FAULT_AFTER bytes
 //   stall  a read of the file past KALVORIN_FAULT_AFTER bytes never returns
+//   end    a read of the file past KALVORIN_FAULT_AFTER bytes finds its end,
+//          as on a share whose file another client cut short meanwhile
 // One call changes what a file seems to lie on:
 //   fuse   fstatfs of the file says FUSE, where write-behind is not offered
 // Every fault it makes is counted in kalvorinFaultShimHits().
@@ -286,11 +288,23 @@ static void stallPastLimit(int fd)
         pause();
 }
 
+// A file that ends early while its size still says more.
+static bool endPastLimit(int fd)
+{
+    const char* after = getenv("KALVORIN_FAULT_AFTER");
+    if (!changeWanted("end", fd) || lseek(fd, 0, SEEK_CUR) < (after ? atoll(after) : 0))
+        return false;
+    ++s_hits;
+    return true;
+}
+
 extern "C" ssize_t read(int fd, void* data, size_t size)
 {
     static auto real = realCall<ssize_t (*)(int, void*, size_t)>("read");
     growBeforeRead(fd, size);
     stallPastLimit(fd);
+    if (endPastLimit(fd))
+        return 0;
     return faultyTransfer("read", real, fd, data, size);
 }
 
@@ -300,6 +314,8 @@ extern "C" ssize_t __read_chk(int fd, void* data, size_t size, size_t)
     static auto real = realCall<ssize_t (*)(int, void*, size_t)>("read");
     growBeforeRead(fd, size);
     stallPastLimit(fd);
+    if (endPastLimit(fd))
+        return 0;
     return faultyTransfer("read", real, fd, data, size);
 }
 

@@ -47,6 +47,8 @@ static const char* reasonName(PassOverReason reason)
     case PassOverReason::readFailed: return "readFailed";
     case PassOverReason::tooLarge: return "tooLarge";
     case PassOverReason::nameRefused: return "nameRefused";
+    case PassOverReason::nameGiven: return "nameGiven";
+    case PassOverReason::changedWhileCopied: return "changedWhileCopied";
     }
     return "?";
 }

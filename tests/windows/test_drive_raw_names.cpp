@@ -6,14 +6,17 @@
 #include "candidate_list.h"
 #include "copy_group.h"
 #include "fill_target.h"
+#include "given_names.h"
 #include "platform.h"
 #include "recording_view.h"
 #include "run_control.h"
 #include "scan_source.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -123,8 +126,8 @@ TEST_F(RawNames, DeviceNamesAreRefusedAsDestinations)
     EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end)
         << view.lastOutcome.path << " errno " << view.lastOutcome.err;
     // NUL.mp3, AUX.mp3, COM1.txt, CON, lpt2.mp3, LPT¹.mp3, "Aux .tar.gz"; and
-    // a.mp3 twice, of which the second replaces the first.
-    EXPECT_EQ(7, view.lastOutcome.passedOver);
+    // the second of the two a.mp3, a name the run gave already.
+    EXPECT_EQ(8, view.lastOutcome.passedOver);
     std::vector<std::string> expected = {"COM10.txt", "CONSOLE.mp3", "NULL.mp3", "a.mp3",
                                          "b.mp3",     "lied",        "lied ",    "lied."};
     EXPECT_EQ(expected, listDir("T:/Ziel")) << "no device name and no temporary file may stay";
@@ -194,22 +197,29 @@ TEST_F(DriveT, NamesOfOneGroupThatDifferInCaseAreOneName)
     EXPECT_EQ(first, readFile("T:/Musik/Ziel/" + names[0])) << "the first copy keeps its name";
 }
 
-TEST(PlatformSameName, ComparesWithoutRegardToCase)
+// Every character of the Basic Multilingual Plane that the system's own
+// upper-case table (what NTFS and exFAT compare names by) maps to another
+// gives the key of that other: a name the medium takes for one already
+// given is never copied again.
+TEST(FoldedName, TakesForOneWhatTheSystemsUpperCaseTableTakesForOne)
 {
-    struct Case {
-        const char* a;
-        const char* b;
-        int same;
-    } cases[] = {
-        {"T:/Ziel/Lied.mp3", "T:/Ziel/LIED.MP3", 1},
-        {"T:/Ziel/lied.mp3", "T:/Ziel/lied.mp3", 1},
-        {"T:/Ziel/Ärger.mp3", "T:/Ziel/äRGER.mp3", 1},
-        {"T:/Ziel/Łódź.mp3", "T:/Ziel/łÓDŹ.mp3", 1},
-        {"T:/Ziel/Łódź.mp3", "T:/Ziel/Lodz.mp3", 0},
-        {"T:/Ziel/Straße.mp3", "T:/Ziel/STRASSE.mp3", 0},
-        {"T:/Ziel/lied.mp3", "T:/Ziel/lied.mp3.", 0},
-        {"T:/Ziel/a.mp3", "T:/Ziel/b.mp3", 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.same, platformSameName(c.a, c.b)) << c.a << " vs " << c.b;
+    int checked = 0;
+    for (unsigned c = 0x80; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        wchar_t one[2] = {(wchar_t)c, 0};
+        wchar_t upper[2] = {(wchar_t)c, 0};
+        CharUpperBuffW(upper, 1);
+        if (upper[0] == one[0] || CompareStringOrdinal(one, 1, upper, 1, TRUE) != CSTR_EQUAL)
+            continue;
+        char a[8], b[8];
+        WideCharToMultiByte(CP_UTF8, 0, one, -1, a, sizeof a, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, upper, -1, b, sizeof b, nullptr, nullptr);
+        char keyA[kPathBufferSize], keyB[kPathBufferSize];
+        ASSERT_EQ(0, foldedName(a, keyA));
+        ASSERT_EQ(0, foldedName(b, keyB));
+        EXPECT_STREQ(keyA, keyB) << std::hex << "U+" << c << " and U+" << (unsigned)upper[0];
+        ++checked;
+    }
+    EXPECT_LT(500, checked) << "the table folds the letters of many scripts";
 }
