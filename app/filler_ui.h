@@ -9,6 +9,8 @@
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Progress.H>
 
+#include "press_time.h"
+
 class WindowFillView;
 
 // Pointers to the window and its twelve children, in the order they are
@@ -36,6 +38,8 @@ public:
     Fl_Widget* pressPutOff = nullptr;
     // The start button had the focus when the last run ended.
     bool startHadFocus = false;
+    // The press that started the run in progress (or the last one).
+    PressTime startPress = {false, 0};
 
     // Builds the whole window; does not show it.
     FillerUi();
@@ -81,6 +85,9 @@ public:
 
 // How long after a run the start button takes no press.
 const double kStartRestSeconds = 0.5;
+// How long after the press that started a run another press is its double
+// click, and aborts nothing, in milliseconds.
+const uint32_t kDoubleClickMs = 500;
 
 // The one FillerUi, set once at start-up; null before.
 extern FillerUi* g_ui;

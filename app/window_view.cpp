@@ -23,14 +23,18 @@ static bool runInProgress(const Fl_Widget* startButton)
     return strcmp(startButton->label(), "Abbruch") == 0;
 }
 
+// Many people double-click buttons: the second half of a double click on
+// "los gehts!" or "nochmal" is no abort.
 void FillerUi::onStartAbort(Fl_Widget* button, void*)
 {
     if (runInProgress(button)) {
-        g_abortRequested = 1;
+        if (!pressedWithin(startPress, currentPress(), kDoubleClickMs))
+            g_abortRequested = 1;
         return;
     }
     if (putOffWhileChoosing(button))
         return;
+    startPress = currentPress();
     WindowFillView view(this);
     runInWindow(view);
 }
