@@ -127,14 +127,16 @@ const char* WindowFillView::sourceLine(int line)
 
 // Until the fill writes them, the outputs show what the last run left; the
 // tooltip of the last run's ending goes. The copies go where the run began,
-// so the target field and "..." can change nothing until it ends: they must
-// not look as if they could.
+// and the minimum is read once then, so the target field, "..." and the
+// minimum field can change nothing until it ends: they must not look as if
+// they could.
 void WindowFillView::showRunStart()
 {
     passedOver_.clear();
     ui_->statusOutput->copy_tooltip(nullptr);
     ui_->targetInput->deactivate();
     ui_->chooseTargetButton->deactivate();
+    ui_->minFreeInput->deactivate();
     ui_->progressBar->show();
     ui_->sourceOutput->show();
     ui_->targetOutput->show();
@@ -268,6 +270,7 @@ void WindowFillView::showRunEnd(const FillOutcome& outcome)
     ui_->targetOutput->hide();
     ui_->targetInput->activate();
     ui_->chooseTargetButton->activate();
+    ui_->minFreeInput->activate();
     ui_->startButton->label("nochmal");
 }
 
@@ -311,6 +314,9 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
     case FillEnd::drainedFull:
     case FillEnd::aborted:
         formatFertig(outcome, text, size);
+        return;
+    case FillEnd::badMinimum:
+        snprintf(text, size, "Fehler: „min freier Platz %%“ muss eine ganze Zahl von 0 bis 100 sein.");
         return;
     case FillEnd::noTarget:
         snprintf(text, size, "Fehler: Kein Zielverzeichnis.");

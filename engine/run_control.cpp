@@ -3,6 +3,7 @@
 
 #include "candidate_list.h"
 #include "fill_target.h"
+#include "free_percent.h"
 #include "normalize_path.h"
 #include "path_buffer.h"
 #include "platform.h"
@@ -45,7 +46,9 @@ void runFill(FillView& view)
 
     RunHold hold = {};
     FillOutcome outcome = {FillEnd::finished, 0, 0, ""};
-    if (holdTarget(view, &hold, &outcome) == 0) {
+    if (readMinimum(view.minimumText(), &hold.minimum) != 0)
+        outcome.end = FillEnd::badMinimum;
+    else if (holdTarget(view, &hold, &outcome) == 0) {
         int32_t tooLong = scanSources(view, &hold);
         if (g_abortRequested) {
             // "Abbruch" during the scan: what was listed goes without a pass.

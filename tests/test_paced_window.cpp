@@ -133,7 +133,7 @@ TEST_F(PacedRun, EveryChangeOfStateIsShownAtOnce)
         size_t pressAt;  // the check that presses "Abbruch"; 0 for none
         const char* status;
     } cases[] = {
-        {"a minimum out of reach from the first pass", 16384, "101", 0, "Zielmedium voll."},
+        {"a minimum the first copy passes", 16384, "100", 0, "Zielmedium voll."},
         {"a press at pass 500", 16384, "0", 501, "Abbruch durch Nutzer."},
         // One block a copy on a stick of 256: the minimum is met after about 128.
         {"the minimum reached in the middle of the run", 1024, "50", 0, "Zielmedium voll."},

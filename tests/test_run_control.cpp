@@ -416,6 +416,50 @@ TEST_F(RunTest, TargetThatCannotBeUsedEndsTheRunWithItsError)
     }
 }
 
+// The minimum is read once, when the run begins, as a whole percent: any
+// other text ends the run before the scan, naming the field. The field
+// rests during the run, and a text set into it all the same changes nothing.
+TEST_F(RunTest, TheMinimumIsReadOnceAsAWholePercent)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"0", true},     {"  0  ", true},  {"0%", true},     {" 0 % ", true},  {"000", true},
+        {"", false},     {"   ", false},   {"abc", false},   {"-5", false},    {"-0", false},
+        {"+5", false},   {"1e2", false},   {"10,5", false},  {"10.5", false},  {"150", false},
+        {"101", false},  {"0%%", false},   {"% 0", false},   {"1 0", false},   {"0x0", false},
+        {"99999999999999999999", false},
+    };
+    makeSources(2);
+    const std::string refused = "Fehler: „min freier Platz %“ muss eine ganze Zahl von 0 bis 100 sein.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("minimum \"") + c.text + "\"");
+        removeTree(target.path());
+        makeDirs(target.path());
+        rec.seen.clear();
+        g_ui->minFreeInput->value(c.text);
+        size_t activeSeen = 0;
+        rec.action = [&](size_t call) {
+            activeSeen += g_ui->minFreeInput->active();
+            if (call == 1)
+                g_ui->minFreeInput->value("101");
+        };
+        pressStart();
+        EXPECT_EQ(0u, activeSeen) << "the minimum field looked usable during the run";
+        EXPECT_TRUE(g_ui->minFreeInput->active()) << "at rest the minimum can be typed again";
+        if (c.taken) {
+            EXPECT_EQ(3u, rec.seen.size()) << "one call before the scan, one per pass";
+            expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
+        } else {
+            EXPECT_EQ(1u, rec.seen.size()) << "no pass may run";
+            EXPECT_EQ(0, rec.seen[0].count) << "nothing may be scanned";
+            EXPECT_TRUE(listDir(target.path()).empty());
+            expectAtRest(refused.c_str());
+        }
+    }
+}
+
 // The ending counts the copies and their bytes and the files passed over;
 // the status field's tooltip names each of those with its reason.
 TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
@@ -492,7 +536,9 @@ time_t testClock(time_t* out)
 TEST_F(RunTest, RunsStartedInTheSameSecondPickTheSameOrder)
 {
     makeSources(6);
-    g_ui->minFreeInput->value("101"); // drain only: the order shows without copying
+    // Drain only, the order shows without copying: the sources lie on the
+    // target's volume, which is then less than 100 % free.
+    g_ui->minFreeInput->value("100");
     // The scan order, from which the order a seed of t must give is worked out.
     ASSERT_EQ(0, scanSource(source.path().c_str()));
     std::vector<std::string> scanned = candidatePaths();
