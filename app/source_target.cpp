@@ -44,12 +44,15 @@ void FillerUi::pressPutOffButton()
         button->do_callback();
 }
 
-// The chosen text goes into the field unchanged; a cancel empties it.
+// The chosen text goes into the field unchanged; a cancel leaves what the
+// user typed there.
 void FillerUi::onChooseTarget(Fl_Widget* button, void*)
 {
     if (putOffWhileChoosing(button))
         return;
-    targetInput->value(chooseDirectory("Zielverzeichnis auswählen", g_lastTargetDir));
+    const char* chosen = chooseDirectory("Zielverzeichnis auswählen", g_lastTargetDir);
+    if (chosen)
+        targetInput->value(chosen);
     pressPutOffButton();
 }
 

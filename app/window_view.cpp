@@ -125,8 +125,8 @@ const char* WindowFillView::sourceLine(int line)
     return ui_->sourceBrowser->text(line);
 }
 
-// Until the fill writes them, the outputs show what the last run left; the
-// tooltip of the last run's ending goes. The copies go where the run began,
+// Nothing of the last run stays: the bar starts at 0 and the outputs are
+// empty until the first pass writes them; the tooltip of its ending goes. The copies go where the run began,
 // and the minimum is read once then, so the target field, "..." and the
 // minimum field can change nothing until it ends: they must not look as if
 // they could.
@@ -137,6 +137,9 @@ void WindowFillView::showRunStart()
     ui_->targetInput->deactivate();
     ui_->chooseTargetButton->deactivate();
     ui_->minFreeInput->deactivate();
+    ui_->progressBar->value(0);
+    ui_->sourceOutput->value("");
+    ui_->targetOutput->value("");
     ui_->progressBar->show();
     ui_->sourceOutput->show();
     ui_->targetOutput->show();

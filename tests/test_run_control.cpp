@@ -240,6 +240,11 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     pressStart();
     ASSERT_EQ(7u, rec.seen.size());
     EXPECT_EQ(0, rec.seen[0].abortFlag);
+    // It starts clean: nothing of the aborted run shows before its first pass.
+    EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
+    EXPECT_EQ(0.0f, rec.seen[0].progress) << "the bar of the last run";
+    EXPECT_EQ("", rec.seen[0].source) << "the last run's last source";
+    EXPECT_EQ("", rec.seen[0].target) << "the last run's \"Liste wird geleert!\"";
     expectCopiesOf(second, 1, 6);
     expectAtRest("Fertig! 6 Dateien kopiert (2,1 kB), alle Dateien bearbeitet.");
     EXPECT_EQ(0, g_abortRequested);

@@ -185,7 +185,7 @@ TEST_F(SourceTarget, AddRefusesAPathLongerThan259Bytes)
     }
 }
 
-TEST_F(SourceTarget, TargetTakesTheChoiceUnchangedAndCancelEmpties)
+TEST_F(SourceTarget, TargetTakesTheChoiceUnchangedAndCancelKeepsTheField)
 {
     struct Case {
         const char* name;
@@ -199,7 +199,8 @@ TEST_F(SourceTarget, TargetTakesTheChoiceUnchangedAndCancelEmpties)
         {"umlauts kept", "", "E:/Hörbücher/", "E:/Hörbücher/"},
         {"longer than a path buffer, kept whole", "", "/z/" + std::string(400, 'z'),
          "/z/" + std::string(400, 'z')},
-        {"cancel empties a path", "E:/Musik", kCancel, ""},
+        {"cancel keeps a typed path", "E:/Musik", kCancel, "E:/Musik"},
+        {"cancel keeps a half-typed one", "/media/us", kCancel, "/media/us"},
         {"cancel on an empty field", "", kCancel, ""},
     };
     // One after another: the start stays "/" whatever was chosen before.
