@@ -11,6 +11,8 @@
 
 #include "press_time.h"
 
+#include <string>
+
 class WindowFillView;
 
 // Pointers to the window and its twelve children, in the order they are
@@ -38,6 +40,9 @@ public:
     Fl_Widget* pressPutOff = nullptr;
     // The start button had the focus when the last run ended.
     bool startHadFocus = false;
+    // The files the last run passed over, with their reasons, as the status
+    // field's tooltip and its window in full list them; "" for none.
+    std::string passedOverText;
     // The press that started the run in progress (or the last one).
     PressTime startPress = {false, 0};
 
@@ -96,3 +101,5 @@ extern FillerUi* g_ui;
 // in German, remembered directories, the window with its class and icon,
 // g_ui and the widgets' resting state. Returns g_ui.
 FillerUi* startUp();
+// Shows ui's window with the focus in the target field.
+void showWindow(FillerUi* ui);

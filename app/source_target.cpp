@@ -3,6 +3,7 @@
 #include "normalize_path.h"
 #include "source_target.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 
 #include <cstring>
@@ -26,11 +27,15 @@ bool FillerUi::putOffWhileChoosing(Fl_Widget* button)
     return true;
 }
 
+// The focus comes back to the control it left, for the keyboard's next step.
 const char* FillerUi::chooseDirectory(const char* title, const char* start)
 {
+    Fl_Widget* focus = Fl::focus();
     choosing = true;
     const char* chosen = g_dirChooser(title, start, 0);
     choosing = false;
+    if (focus && focus->window() == window && window->shown())
+        focus->take_focus();
     return chosen;
 }
 

@@ -6,6 +6,7 @@
 #include "german_reason.h"
 #include "monotonic_clock.h"
 #include "run_control.h"
+#include "status_details.h"
 #include "tooltip_text.h"
 
 #include <FL/Fl.H>
@@ -62,8 +63,10 @@ void FillerUi::runInWindow(WindowFillView& view)
     Fl::add_timeout(kStartRestSeconds, cbStartRestOver, this);
     // The run is over and every copy whole: a window closed meanwhile goes,
     // and with the last window the program ends.
-    if (closeRequested)
+    if (closeRequested) {
+        hideStatusDetails();
         window->hide();
+    }
 }
 
 void FillerUi::cbStartRestOver(void* data)
@@ -97,6 +100,7 @@ void FillerUi::onCloseWindow()
         closeRequested = true;
         return;
     }
+    hideStatusDetails();
     window->hide();
 }
 
@@ -133,6 +137,7 @@ const char* WindowFillView::sourceLine(int line)
 void WindowFillView::showRunStart()
 {
     passedOver_.clear();
+    ui_->passedOverText.clear();
     ui_->statusOutput->copy_tooltip(nullptr);
     ui_->targetInput->deactivate();
     ui_->chooseTargetButton->deactivate();
@@ -266,6 +271,7 @@ void WindowFillView::showRunEnd(const FillOutcome& outcome)
     char status[kPathBufferSize + 256];
     formatEndStatus(outcome, status, sizeof status);
     ui_->statusOutput->value(status);
+    ui_->passedOverText = passedOver_.tooltip("", true);
     std::string tip = passedOver_.tooltip(status, textFits(ui_->statusOutput, status));
     ui_->statusOutput->copy_tooltip(tip.empty() ? nullptr : inTooltipLines(tip).c_str());
     ui_->progressBar->hide();

@@ -16,14 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -87,10 +90,10 @@ void queueClickOnStart()
 
 // A press of key on the shown window through the X server, as a real key's
 // two events; they wait in the event queue for the next service call. The
-// key goes to the widget that has the focus.
-void queueKey(KeySym key)
+// key goes to the widget that has the focus, in window (the main one unless told).
+void queueKey(KeySym key, Fl_Window* window = nullptr)
 {
-    Window xid = fl_xid(g_ui->window);
+    Window xid = fl_xid(window ? window : g_ui->window);
     ASSERT_NE(0u, xid) << "the window must be shown";
     for (int type : {KeyPress, KeyRelease}) {
         XEvent event = {};
@@ -504,6 +507,68 @@ TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
             listed = listed || inTooltipLines(expected) == tip;
         } while (std::next_permutation(names.begin(), names.end()));
         EXPECT_TRUE(listed) << tip;
+    }
+}
+
+// The shown window titled "Status", or null.
+Fl_Window* statusWindow()
+{
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w != g_ui->window && w->label() && strcmp(w->label(), "Status") == 0 && w->shown())
+            return w;
+    return nullptr;
+}
+
+// The text the status window shows.
+std::string statusWindowText(Fl_Window* window)
+{
+    for (int i = 0; i < window->children(); ++i)
+        if (Fl_Text_Display* text = dynamic_cast<Fl_Text_Display*>(window->child(i))) {
+            char* all = text->buffer()->text();
+            std::string copy = all;
+            free(all);
+            return copy;
+        }
+    return "";
+}
+
+// What the status says can be read in full without a tooltip: a click on
+// the status field, or Enter or space while it has the focus, opens a
+// window with the whole status and the files passed over with their
+// reasons, the same list as the tooltip; Escape closes it and gives the
+// focus back to the status field.
+TEST_F(RunTest, TheStatusWindowShowsTheWholeStatusAndThePassedOverFiles)
+{
+    makeSources(3);
+    g_ui->numberCheck->value(0);
+    makeDirs(target / "b.mp3");
+    pressStart();
+    const std::string status = "Fertig! 2 Dateien kopiert (400 Byte), alle Dateien bearbeitet, 1 übersprungen.";
+    expectAtRest(status.c_str());
+    const std::string list = "Übersprungen:\n" + target / "b.mp3" + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)";
+    ASSERT_NE(nullptr, g_ui->statusOutput->tooltip()) << "the tooltip stays";
+    EXPECT_EQ(inTooltipLines(list), g_ui->statusOutput->tooltip());
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"a click", [] { queueClickOn(g_ui->statusOutput); }},
+        {"Enter", [] { g_ui->statusOutput->take_focus(); queueKey(XK_Return); }},
+        {"space", [] { g_ui->statusOutput->take_focus(); queueKey(XK_space); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(nullptr, statusWindow());
+        c.open();
+        handleEventsFor(0.1);
+        Fl_Window* window = statusWindow();
+        ASSERT_NE(nullptr, window) << "no status window opened";
+        EXPECT_EQ(status + "\n\n" + list, statusWindowText(window));
+        queueKey(XK_Escape, window);
+        handleEventsFor(0.1);
+        EXPECT_EQ(nullptr, statusWindow()) << "Escape did not close it";
+        EXPECT_EQ(g_ui->statusOutput, Fl::focus()) << "the focus is back on the status field";
+        EXPECT_TRUE(g_ui->window->shown()) << "Escape closed the main window too";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "run_control.h"
 #include "source_target.h"
 #include "window_fixture.h"
+#include "window_keys.h"
 
 #include "test_files.h"
 
@@ -19,6 +20,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -232,6 +234,32 @@ TEST_F(StartedWindow, ShowsEveryWidgetWholeApartAndInReadingOrder)
     for (size_t i = 1; i < sizeof column / sizeof column[0]; ++i)
         EXPECT_LE(column[i - 1]->y() + column[i - 1]->h(), column[i]->y())
             << columnNames[i] << " must come below " << columnNames[i - 1];
+}
+
+// Tab walks the controls as they read: row by row from the top, each row
+// from the left; every control that can take the focus is on the walk, the
+// progress bar (which can't) is not; the walk starts in the target field.
+TEST_F(StartedWindow, TabWalksTheControlsInReadingOrder)
+{
+    Fl_Widget* order[16];
+    int count = readingOrder(ui, order, 16);
+    ASSERT_EQ(ui->window->children() - 1, count) << "every widget but the progress bar";
+    for (int i = 1; i < count; ++i) {
+        const Fl_Widget* a = order[i - 1];
+        const Fl_Widget* b = order[i];
+        bool sameRow = a->y() < b->y() + b->h() && b->y() < a->y() + a->h();
+        EXPECT_TRUE(sameRow ? a->x() < b->x() : a->y() < b->y())
+            << (b->label() ? b->label() : "the source list") << " comes too soon after "
+            << (a->label() ? a->label() : "the source list");
+    }
+    for (int i = 0; i < ui->window->children(); ++i) {
+        Fl_Widget* child = ui->window->child(i);
+        bool listed = std::find(order, order + count, child) != order + count;
+        EXPECT_EQ(child != ui->progressBar, listed) << (child->label() ? child->label() : "a widget");
+    }
+    showWindow(ui);
+    Fl::check();
+    EXPECT_EQ(ui->targetInput, Fl::focus()) << "the keys go to the target field first";
 }
 
 TEST_F(StartedWindow, RestsWithOnlyTheRestingWidgetsVisible)
