@@ -1,6 +1,7 @@
 // source_target.cpp: choosing the target, adding and removing source directories.
 #include "filler_ui.h"
 #include "normalize_path.h"
+#include "shown_path.h"
 #include "source_target.h"
 
 #include <FL/Fl.H>
@@ -61,19 +62,18 @@ void FillerUi::onChooseTarget(Fl_Widget* button, void*)
     pressPutOffButton();
 }
 
-// Lists the chosen directory and starts the next choice in its parent.
-// A path too long for the buffer is refused, never cut into another path.
+// Lists the chosen directory, as the platform spells it, and starts the
+// next choice in its parent. A path too long for the buffer is refused,
+// never cut into another path.
 static void addSourceLine(Fl_Browser* sourceBrowser, const char* chosen)
 {
     char added[kPathBufferSize];
     if (!chosen || copyPath(added, chosen) != 0)
         return;
-    strcpy(g_lastSourceDir, added);
-    normalizePath(g_lastSourceDir);
-    sourceBrowser->add(g_lastSourceDir, nullptr);
-    char* slash = strrchr(g_lastSourceDir, '/');
-    if (slash)
-        *slash = '\0';
+    normalizePath(added);
+    if (copyPath(g_lastSourceDir, startOfNextChoice(added).c_str()) != 0)
+        return;
+    sourceBrowser->add(shownPath(added).c_str(), nullptr);
 }
 
 void FillerUi::onAddSource(Fl_Widget* button, void*)

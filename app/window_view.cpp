@@ -6,6 +6,7 @@
 #include "german_reason.h"
 #include "monotonic_clock.h"
 #include "run_control.h"
+#include "shown_path.h"
 #include "status_details.h"
 #include "tooltip_text.h"
 
@@ -106,7 +107,8 @@ void FillerUi::onCloseWindow()
 
 const char* WindowFillView::targetText()
 {
-    return ui_->targetInput->value();
+    target_ = takenTarget(ui_->targetInput->value());
+    return target_.c_str();
 }
 
 bool WindowFillView::numberingOn()
@@ -203,7 +205,7 @@ void WindowFillView::showDraining(DrainReason reason)
 
 void WindowFillView::showPassedOver(const char* path, PassOverReason reason, int err)
 {
-    passedOver_.add(path, reason, err);
+    passedOver_.add(shownPath(path).c_str(), reason, err);
 }
 
 // A new state is shown at once, with the pass it came with.
@@ -221,7 +223,7 @@ void WindowFillView::showState(PassState state)
 
 void WindowFillView::setPassWidgets()
 {
-    ui_->sourceOutput->value(source_);
+    ui_->sourceOutput->value(shownPath(source_).c_str());
     ui_->progressBar->value((float)pass_);
     passShown_ = true;
 }
@@ -239,7 +241,7 @@ void WindowFillView::setStateWidgets()
     snprintf(status, sizeof status, "wird kopiert, %d von %d, Restkapazität auf Zielmedium: %d%%",
              (int)pass_, (int)total_, freePct_);
     ui_->statusOutput->value(status);
-    ui_->targetOutput->value(dest_);
+    ui_->targetOutput->value(shownPath(dest_).c_str());
 }
 
 // Whether text shows whole in the output field; a field not shown is
@@ -318,6 +320,8 @@ static void formatFertig(const FillOutcome& outcome, char* text, size_t size)
 void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
 {
     const char* reason = germanReason(outcome.err);
+    std::string shown = shownPath(outcome.path);
+    const char* path = shown.c_str();
     switch (outcome.end) {
     case FillEnd::finished:
     case FillEnd::drainedFull:
@@ -334,19 +338,19 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
         snprintf(text, size, "Fehler: Zielpfad zu lang.");
         return;
     case FillEnd::sourceGone:
-        snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s)", outcome.path, reason);
+        snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s)", path, reason);
         return;
     case FillEnd::cannotCreate:
-        snprintf(text, size, "Fehler: Zieldatei nicht anlegbar: %s (%s)", outcome.path, reason);
+        snprintf(text, size, "Fehler: Zieldatei nicht anlegbar: %s (%s)", path, reason);
         return;
     case FillEnd::writeFailed:
-        snprintf(text, size, "Fehler beim Schreiben: %s (%s)", outcome.path, reason);
+        snprintf(text, size, "Fehler beim Schreiben: %s (%s)", path, reason);
         return;
     case FillEnd::targetGone:
-        snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s", outcome.path);
+        snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s", path);
         return;
     case FillEnd::targetUnreachable:
-        snprintf(text, size, "Fehler: Zielmedium nicht erreichbar: %s (%s)", outcome.path, reason);
+        snprintf(text, size, "Fehler: Zielmedium nicht erreichbar: %s (%s)", path, reason);
         return;
     }
     text[0] = '\0';
