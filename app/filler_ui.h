@@ -74,7 +74,7 @@ public:
     // Such a press is put off: true when button's press waits, the first one
     // only; it is made once the chooser's answer is in the window.
     bool putOffWhileChoosing(Fl_Widget* button);
-    // fl_dir_chooser through g_dirChooser, with presses put off meanwhile.
+    // FLTK's chooser through g_dirChooser, with presses put off meanwhile.
     const char* chooseDirectory(const char* title, const char* start);
     // Makes the press put off during the last choice, if any.
     void pressPutOffButton();

@@ -1,5 +1,6 @@
 // source_target.cpp: choosing the target, adding and removing source directories.
 #include "filler_ui.h"
+#include "folder_chooser.h"
 #include "normalize_path.h"
 #include "shown_path.h"
 #include "source_target.h"
@@ -11,7 +12,7 @@
 
 char g_lastSourceDir[kPathBufferSize];
 char g_lastTargetDir[kPathBufferSize];
-DirChooser g_dirChooser = fl_dir_chooser;
+DirChooser g_dirChooser = chooseFolder;
 
 void initRememberedDirs()
 {

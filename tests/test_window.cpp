@@ -4,6 +4,7 @@
 
 #include "filler_ui.h"
 #include "run_control.h"
+#include "folder_chooser.h"
 #include "source_target.h"
 #include "window_fixture.h"
 #include "window_keys.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <set>
@@ -491,32 +493,79 @@ void collectTexts(Fl_Widget* w, std::set<std::string>* texts)
             collectTexts(group->child(i), texts);
 }
 
-// FLTK's directory chooser, as fl_dir_chooser builds it after start-up, says
-// everything in German; so do the buttons of FLTK's message boxes.
-TEST_F(StartedWindow, FltksChooserAndMessageBoxesSpeakGerman)
+// The buttons of w or below, by their labels.
+void collectButtons(Fl_Widget* w, std::vector<Fl_Button*>* buttons)
+{
+    if (Fl_Button* button = dynamic_cast<Fl_Button*>(w))
+        buttons->push_back(button);
+    if (Fl_Group* group = w->as_group())
+        for (int i = 0; i < group->children(); ++i)
+            collectButtons(group->child(i), buttons);
+}
+
+// What the shown chooser held, taken while it was open.
+struct ChooserSeen {
+    std::string title;
+    std::set<std::string> texts;
+    std::vector<std::string> cramped;  // labels wider than their buttons
+};
+
+void cbLookAtChooser(void* data)
+{
+    ChooserSeen* seen = static_cast<ChooserSeen*>(data);
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+        if (w == g_ui->window || !w->label())
+            continue;
+        seen->title = w->label();
+        collectTexts(w, &seen->texts);
+        std::vector<Fl_Button*> buttons;
+        collectButtons(w, &buttons);
+        for (Fl_Button* button : buttons) {
+            if (!button->label() || !*button->label() || dynamic_cast<Fl_Check_Button*>(button))
+                continue;
+            fl_font(button->labelfont(), button->labelsize());
+            if (fl_width(button->label()) > button->w() - Fl::box_dw(button->box()))
+                seen->cramped.push_back(button->label());
+        }
+        for (Fl_Button* button : buttons)
+            if (button->label() && strcmp(button->label(), "Abbrechen") == 0) {
+                button->do_callback();
+                return;
+            }
+        w->hide();
+        return;
+    }
+}
+
+// The program's chooser says everything in German, in words for folders,
+// and every button's label fits it, "Abbrechen" too; so do the buttons of
+// FLTK's message boxes speak German. Closed without a choice it gives none.
+TEST_F(StartedWindow, TheChooserSpeaksGermanOfFoldersAndItsButtonsFit)
 {
     EXPECT_STREQ("OK", fl_ok);
     EXPECT_STREQ("Abbrechen", fl_cancel);
     EXPECT_STREQ("Schließen", fl_close);
+    EXPECT_STREQ("Neuer Ordner", Fl_File_Chooser::new_directory_label) << "the prompt of its new-folder button";
     TempDir home;
-    Fl_File_Chooser chooser(home.path().c_str(), "*", Fl_File_Chooser::DIRECTORY, "Quellverzeichnis auswählen");
-    chooser.show();
-    Fl::check();
-    Fl_Window* shown = Fl::first_window();
-    ASSERT_NE(nullptr, shown);
-    ASSERT_STREQ("Quellverzeichnis auswählen", shown->label());
-    std::set<std::string> texts;
-    collectTexts(shown, &texts);
-    chooser.hide();
-    for (const char* german : {"Favoriten", "Zu Favoriten hinzufügen", "Favoriten verwalten",
-                               "Dateisysteme", "Neues Verzeichnis anlegen.", "Vorschau",
-                               "Versteckte Dateien zeigen", "Dateiname:", "Zeigen:", "OK",
-                               "Abbrechen", "Alle Dateien (*)", "Eigener Filter"})
-        EXPECT_EQ(1u, texts.count(german)) << "missing: " << german;
-    for (const char* english : {"Favorites", "Add to Favorites", "Manage Favorites", "File Systems",
-                                "Create a new directory.", "Preview", "Show hidden files",
-                                "Filename:", "Show:", "Cancel", "All Files (*)", "Custom Filter"})
-        EXPECT_EQ(0u, texts.count(english)) << "still in English: " << english;
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call == 0 ? "the chooser built" : "the chooser shown again");
+        ChooserSeen seen;
+        Fl::add_timeout(0.2, cbLookAtChooser, &seen);
+        EXPECT_EQ(nullptr, g_dirChooser("Quellverzeichnis auswählen", home.path().c_str(), 0));
+        EXPECT_EQ("Quellverzeichnis auswählen", seen.title);
+        for (const char* german : {"Favoriten", "Zu Favoriten hinzufügen", "Favoriten verwalten",
+                                   "Dateisysteme", "Neuen Ordner anlegen.", "Vorschau",
+                                   "Versteckte Dateien zeigen", "Ordner:", "Zeigen:", "OK",
+                                   "Abbrechen", "Alle Dateien (*)", "Eigener Filter"})
+            EXPECT_EQ(1u, seen.texts.count(german)) << "missing: " << german;
+        for (const char* english : {"Favorites", "Add to Favorites", "Manage Favorites", "File Systems",
+                                    "Create a new directory.", "Preview", "Show hidden files",
+                                    "Filename:", "Dateiname:", "Show:", "Cancel", "All Files (*)",
+                                    "Custom Filter"})
+            EXPECT_EQ(0u, seen.texts.count(english)) << "not the program's word: " << english;
+        for (const std::string& label : seen.cramped)
+            ADD_FAILURE() << "\"" << label << "\" is wider than its button";
+    }
 }
 
 } // namespace

@@ -24,6 +24,19 @@ choose_directory "${AT_CHOOSE_TARGET[@]}" '^Zielverzeichnis' "$WORK/Stick"
 window_shown '^mp3 Kalvorin$' || fail "the main window went away with the chooser"
 shot chosen
 
+# The chooser's new-folder button asks for "Neuer Ordner" (its screenshot
+# is window_and_chooser-new-folder.png); Escape twice leaves both.
+click_at "${AT_CHOOSE_TARGET[@]}"
+chooser=$(find_window '^Zielverzeichnis' "$MAIN_WIN")
+wait_until "the chooser drawn" window_drawn_gray "$chooser"
+timeout 5 xdotool mousemove --window "$chooser" 467 22 click --delay 1 1
+sleep 0.5
+shot new-folder root
+timeout 5 xdotool key Escape
+sleep 0.3
+timeout 5 xdotool mousemove --window "$chooser" 245 190 key Escape
+wait_until "the cancelled chooser to close" window_gone '^Zielverzeichnis' "$MAIN_WIN"
+
 # A click on the status field shows it in full in a window of its own,
 # which its button closes.
 click_at 400 377

@@ -4,6 +4,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "folder_chooser.h"
 #include "held_fill.h"
 #include "run_control.h"
 #include "scan_source.h"
@@ -39,7 +40,7 @@ void StartedWindow::SetUp()
 
 void StartedWindow::TearDown()
 {
-    g_dirChooser = fl_dir_chooser;
+    g_dirChooser = chooseFolder;
     g_runClock = time;
     g_passShowSeconds = kPassShowSeconds;
     g_drainPassesPerBreath = kDrainPassesPerBreath;
