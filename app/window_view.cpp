@@ -14,6 +14,7 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -305,7 +306,7 @@ static void formatFertig(const FillOutcome& outcome, char* text, size_t size)
     // minimum (0) never stopped the fill.
     bool full = outcome.end == FillEnd::drainedFull
         || (outcome.end == FillEnd::finished && outcome.leftForRoom > 0);
-    const char* why = outcome.end == FillEnd::aborted ? "Abbruch"
+    const char* why = outcome.end == FillEnd::aborted ? "abgebrochen"
         : full                                        ? "Zielmedium voll"
                                                       : "alle Dateien bearbeitet";
     char passedOver[64] = "";
@@ -317,6 +318,17 @@ static void formatFertig(const FillOutcome& outcome, char* text, size_t size)
     snprintf(text, size, "Fertig! %s, %s%s.", copies, why, passedOver);
 }
 
+// What the user can do where nothing could be created in the target.
+static const char* createHint(int err)
+{
+    if (err == EROFS)
+        return "Schreibschutz aufheben oder ein anderes Ziel wählen.";
+    if (err == EACCES || err == EPERM)
+        return "Ein Ziel wählen, in dem geschrieben werden darf.";
+    return "Ein anderes Ziel wählen.";
+}
+
+// Each error says what went wrong and, where the user can do something, what.
 void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
 {
     const char* reason = germanReason(outcome.err);
@@ -332,25 +344,30 @@ void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
         snprintf(text, size, "Fehler: „min freier Platz %%“ muss eine ganze Zahl von 0 bis 100 sein.");
         return;
     case FillEnd::noTarget:
-        snprintf(text, size, "Fehler: Kein Zielverzeichnis.");
+        snprintf(text, size, "Fehler: Kein Ziel angegeben. Einen Ordner bei „Ziel“ eintragen oder mit „...“ wählen.");
         return;
     case FillEnd::targetTooLong:
-        snprintf(text, size, "Fehler: Zielpfad zu lang.");
+        snprintf(text, size, "Fehler: Pfad des Ziels zu lang. Einen Ordner mit kürzerem Pfad wählen.");
         return;
     case FillEnd::sourceGone:
-        snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s)", path, reason);
+        snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s). Quelle wieder anschließen oder aus der Liste entfernen.",
+                 path, reason);
         return;
     case FillEnd::cannotCreate:
-        snprintf(text, size, "Fehler: Zieldatei nicht anlegbar: %s (%s)", path, reason);
+        snprintf(text, size, "Fehler: Im Ziel lässt sich keine Datei anlegen: %s (%s). %s", path, reason,
+                 createHint(outcome.err));
         return;
     case FillEnd::writeFailed:
-        snprintf(text, size, "Fehler beim Schreiben: %s (%s)", path, reason);
+        snprintf(text, size, "Fehler beim Schreiben ins Ziel: %s (%s). Zielmedium prüfen und „nochmal“ drücken.",
+                 path, reason);
         return;
     case FillEnd::targetGone:
-        snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s", path);
+        snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s. Zielmedium wieder einstecken und „nochmal“ drücken.",
+                 path);
         return;
     case FillEnd::targetUnreachable:
-        snprintf(text, size, "Fehler: Zielmedium nicht erreichbar: %s (%s)", path, reason);
+        snprintf(text, size, "Fehler: Ziel nicht erreichbar: %s (%s). Ziel prüfen oder ein anderes wählen.", path,
+                 reason);
         return;
     }
     text[0] = '\0';

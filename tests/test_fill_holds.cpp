@@ -215,7 +215,7 @@ TEST_F(Holds, ATargetGoneBeforeACommitOrAfterTheLastCopyIsNoFertig)
         };
         runFill(view);
 
-        EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, endStatus(view.lastOutcome));
+        EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick + kGoneHint, endStatus(view.lastOutcome));
         EXPECT_TRUE(listDir(stick).empty()) << "a copy landed in the bare mount point";
         std::vector<std::string> left;
         if (DIR* dir = fdopendir(onStick)) {
@@ -291,8 +291,8 @@ TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
         const char* line;  // below the mount
         const char* reason;
     } cases[] = {
-        {"the mount point itself, which still opens", "", "Datei oder Verzeichnis nicht gefunden"},
-        {"a folder on the medium", "/Musik", "Datei oder Verzeichnis nicht gefunden"},
+        {"the mount point itself, which still opens", "", "Datei oder Ordner nicht gefunden"},
+        {"a folder on the medium", "/Musik", "Datei oder Ordner nicht gefunden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +315,7 @@ TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
         };
         runFill(view);
 
-        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + c.reason + ")",
+        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + c.reason + ")" + kSourceHint,
                   endStatus(view.lastOutcome));
         std::vector<std::string> copies = listDir(target.path());
         EXPECT_EQ(2u, copies.size()) << "the copies of passes 0 and 1 stay";

@@ -183,7 +183,7 @@ TEST_F(PacedRun, AnErrorEndsWithItsPassInTheOutputs)
 
     ASSERT_EQ(1001u, rec.seen.size()) << "the run ends at pass 999";
     std::string shownSource = g_ui->sourceOutput->value();
-    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source.path() + " (Datei oder Verzeichnis nicht gefunden)",
+    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source.path() + " (Datei oder Ordner nicht gefunden)" + kSourceHint,
               g_ui->statusOutput->value());
     std::string name = shownSource.substr(shownSource.rfind('/') + 1);
     EXPECT_EQ(stick + "/0999-" + name, g_ui->targetOutput->value());

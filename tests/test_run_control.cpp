@@ -332,7 +332,7 @@ TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
         EXPECT_EQ("Abbruch", last.label) << "the abort is shown before the ending";
         EXPECT_EQ(0, last.count) << "what the scan listed is gone without a pass";
         EXPECT_TRUE(listDir(target.path()).empty());
-        expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
+        expectAtRest("Fertig! Keine Datei kopiert, abgebrochen.");
         EXPECT_EQ(0, g_candidateCount);
         EXPECT_EQ(!c.escape, g_ui->window->shown() != 0) << "Escape closes the window once the run is over";
     }
@@ -503,7 +503,7 @@ TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
         do {
             std::string expected = "Übersprungen:";
             for (const std::string& name : names)
-                expected += "\n" + target / name + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)";
+                expected += "\n" + target / name + ": Name vom Zielmedium abgelehnt (Ist ein Ordner)";
             listed = listed || inTooltipLines(expected) == tip;
         } while (std::next_permutation(names.begin(), names.end()));
         EXPECT_TRUE(listed) << tip;
@@ -545,7 +545,7 @@ TEST_F(RunTest, TheStatusWindowShowsTheWholeStatusAndThePassedOverFiles)
     pressStart();
     const std::string status = "Fertig! 2 Dateien kopiert (400 Byte), alle Dateien bearbeitet, 1 übersprungen.";
     expectAtRest(status.c_str());
-    const std::string list = "Übersprungen:\n" + target / "b.mp3" + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)";
+    const std::string list = "Übersprungen:\n" + target / "b.mp3" + ": Name vom Zielmedium abgelehnt (Ist ein Ordner)";
     ASSERT_NE(nullptr, g_ui->statusOutput->tooltip()) << "the tooltip stays";
     EXPECT_EQ(inTooltipLines(list), g_ui->statusOutput->tooltip());
     struct Case {

@@ -200,8 +200,8 @@ std::string padded(const std::string& dir, size_t length)
 std::vector<UnusableTarget> unusableTargets(const std::string& dir)
 {
     return {
-        {"empty field", "", "Fehler: Kein Zielverzeichnis."},
-        {"260 bytes", padded(dir, 260), "Fehler: Zielpfad zu lang."},
-        {"far too long", padded(dir, 1000), "Fehler: Zielpfad zu lang."},
+        {"empty field", "", "Fehler: Kein Ziel angegeben. Einen Ordner bei „Ziel“ eintragen oder mit „...“ wählen."},
+        {"260 bytes", padded(dir, 260), "Fehler: Pfad des Ziels zu lang. Einen Ordner mit kürzerem Pfad wählen."},
+        {"far too long", padded(dir, 1000), "Fehler: Pfad des Ziels zu lang. Einen Ordner mit kürzerem Pfad wählen."},
     };
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A long fill from T: onto U: is seen going: mid-fill the status reads
 # "wird kopiert, ..." and the progress bar is up; "Abbruch" then stops it.
-# At rest the status reads "Fertig! N Dateien kopiert (...), Abbruch.", the
+# At rest the status reads "Fertig! N Dateien kopiert (...), abgebrochen.", the
 # target holds those N copies, fewer than
 # there are files, each whole, numbered from 0000 without a gap, and no
 # temporary file.
@@ -38,5 +38,5 @@ shot aborted
 log "at rest after $((SECONDS - started)) s"
 copied=$(check_copies "$stick" 1)
 [ "$copied" -lt "$total" ] || fail "all $total files were copied: \"Abbruch\" came too late"
-expect_end "$copied" Abbruch
+expect_end "$copied" abgebrochen
 log "ok: mid-fill \"$status\"; Abbruch left $copied of $total whole copies: $END_STATUS"

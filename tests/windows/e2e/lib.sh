@@ -151,7 +151,7 @@ run_ended() {
 wait_for_end() { wait_until "the end of the run" run_ended; }
 
 # END_STATUS as it must read after COUNT copies, the fill having ended for
-# ENDING ("alle Dateien bearbeitet", "Zielmedium voll", "Abbruch"), with no
+# ENDING ("alle Dateien bearbeitet", "Zielmedium voll", "abgebrochen"), with no
 # file passed over; the size is the program's to say.
 expect_end() { # COUNT ENDING
     local count files=Dateien want
