@@ -77,8 +77,11 @@ copied=$(check_copies "$stick/eins" 0)
 [ ! -e "$stick/eins/0000-lang.mp3" ] && [ -e "$stick/eins/lang.mp3" ] \
     || fail "\"Nummer einfügen\" was not unticked with space"
 
-# Past the two outputs, hidden at rest, to the status field.
-keys Tab Return
+# Past the two outputs, hidden at rest, to the status field, tinted for it.
+keys Tab
+sleep 0.2
+shot status-focused
+keys Return
 details=$(find_window '^Status$' "$MAIN_WIN")
 shot status-window "$details"
 keys_to "$details" Escape
