@@ -4,7 +4,8 @@
 # file. Two clicks a second apart are a start and an abort: fewer copies.
 # The fault shim (the second argument) holds each run at its first flush of
 # the target folder, so that it is still going when the second click comes,
-# however quick the machine.
+# however quick the machine; the clicks come from click_twice (the third),
+# which has the X server space them, however slow the machine.
 set -euo pipefail
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -12,6 +13,8 @@ reexec_with_private_mounts "$@"
 e2e_begin "$1"
 PROGRAM_PRELOAD=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 [ -f "$PROGRAM_PRELOAD" ] || fail "no fault shim at $2"
+CLICK_TWICE=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+[ -x "$CLICK_TWICE" ] || fail "no click_twice helper at $3"
 
 src="$WORK/Musik"
 # More than one group of copies, so that an abort at the first flush leaves some out.
@@ -35,7 +38,7 @@ while read -r gap expected; do
     mkdir "$target"
     type_into_field "${AT_TARGET_FIELD[@]}" "$target"
     mkdir -p "$HOLD_DIR"
-    timeout 10 xdotool mousemove --window "$MAIN_WIN" "${AT_START[@]}" click --repeat 2 --delay "$gap" 1
+    timeout 10 "$CLICK_TWICE" "$MAIN_WIN" "${AT_START[@]}" "$gap"
     wait_held
     # The window breathes while the flush is held: the second click is handled.
     sleep 0.3

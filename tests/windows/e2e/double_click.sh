@@ -10,7 +10,7 @@ e2e_wine_begin "$1"
 
 mount_drive t 65536
 # Under Wine some hundred files a second: the run lasts well past the clicks.
-add_small_files "$DRIVE_DIR/Musik" 1500 lied
+add_small_files "$DRIVE_DIR/Musik" 2500 lied
 total=$(candidate_count)
 
 start_program
@@ -23,7 +23,7 @@ cases="60 double
 while read -r gap expected; do
     mkdir "$DRIVE_DIR/Ziel$gap"
     type_into_field "${AT_TARGET_FIELD[@]}" "T:\\Ziel$gap"
-    timeout 10 xdotool mousemove --window "$MAIN_WIN" "${AT_START[@]}" click --repeat 2 --delay "$gap" 1
+    timeout 10 "$CLICK_TWICE" "$MAIN_WIN" "${AT_START[@]}" "$gap"
     wait_for_end
     copied=$(check_copies "$DRIVE_DIR/Ziel$gap" 1)
     case $expected in

@@ -6,7 +6,8 @@
 # after `set -euo pipefail`; they run inside a mount namespace of their own
 # (scripts/test-windows-program.sh) with WINE, WINESERVER, WINEPREFIX,
 # CLIPBOARD_TEXT (the probe that prints the clipboard), START_LINK (that
-# opens a shortcut) and CLOSE_WINDOW (the close box's X message) set; their
+# opens a shortcut), CLOSE_WINDOW (the close box's X message) and
+# CLICK_TWICE (two clicks the X server spaces) set; their
 # first argument is the .exe.
 
 # shellcheck shell=bash disable=SC2034
