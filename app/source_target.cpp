@@ -51,15 +51,15 @@ void FillerUi::pressPutOffButton()
         button->do_callback();
 }
 
-// The chosen text goes into the field unchanged; a cancel leaves what the
-// user typed there.
+// The chosen text goes into the field as the platform spells it (unchanged
+// but for '\' on Windows); a cancel leaves what the user typed there.
 void FillerUi::onChooseTarget(Fl_Widget* button, void*)
 {
     if (putOffWhileChoosing(button))
         return;
     const char* chosen = chooseDirectory("Zielverzeichnis auswählen", g_lastTargetDir);
     if (chosen)
-        targetInput->value(chosen);
+        targetInput->value(shownPath(chosen).c_str());
     pressPutOffButton();
 }
 

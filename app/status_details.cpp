@@ -3,7 +3,7 @@
 
 #include "filler_ui.h"
 
-#include <FL/Fl_Button.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
@@ -15,7 +15,7 @@ struct DetailsWindow {
     Fl_Double_Window* window;
     Fl_Text_Display* text;
     Fl_Text_Buffer* buffer;
-    Fl_Button* closeButton;
+    Fl_Return_Button* closeButton;
 };
 
 DetailsWindow* s_details = nullptr;
@@ -37,7 +37,8 @@ DetailsWindow* buildDetails()
     d->buffer = new Fl_Text_Buffer;
     d->text->buffer(d->buffer);
     d->text->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
-    d->closeButton = new Fl_Button(490, 265, 100, 25, "Schließen");
+    // Enter closes it too, wherever the focus is.
+    d->closeButton = new Fl_Return_Button(470, 265, 120, 25, "Schließen");
     d->closeButton->callback(cbClose);
     d->window->end();
     d->window->callback(cbClose);

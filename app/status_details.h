@@ -7,7 +7,7 @@ class FillerUi;
 
 // Opens (or brings up again) the window "Status" over ui's window: the
 // status field's whole text, then ui->passedOverText, wrapped to its width;
-// "Schließen" or Escape closes it. It is modal: the main window waits.
+// "Schließen" (also Enter) or Escape closes it. It is modal: the main window waits.
 void showStatusDetails(FillerUi* ui);
 // Closes it where it is open: the program ends only with no window shown.
 void hideStatusDetails();

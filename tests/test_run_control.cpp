@@ -535,8 +535,8 @@ std::string statusWindowText(Fl_Window* window)
 // What the status says can be read in full without a tooltip: a click on
 // the status field, or Enter or space while it has the focus, opens a
 // window with the whole status and the files passed over with their
-// reasons, the same list as the tooltip; Escape closes it and gives the
-// focus back to the status field.
+// reasons, the same list as the tooltip; Escape or Enter closes it and
+// gives the focus back to the status field.
 TEST_F(RunTest, TheStatusWindowShowsTheWholeStatusAndThePassedOverFiles)
 {
     makeSources(3);
@@ -564,9 +564,9 @@ TEST_F(RunTest, TheStatusWindowShowsTheWholeStatusAndThePassedOverFiles)
         Fl_Window* window = statusWindow();
         ASSERT_NE(nullptr, window) << "no status window opened";
         EXPECT_EQ(status + "\n\n" + list, statusWindowText(window));
-        queueKey(XK_Escape, window);
+        queueKey(&c == &cases[0] ? XK_Return : XK_Escape, window);
         handleEventsFor(0.1);
-        EXPECT_EQ(nullptr, statusWindow()) << "Escape did not close it";
+        EXPECT_EQ(nullptr, statusWindow()) << "Escape (or Enter) did not close it";
         EXPECT_EQ(g_ui->statusOutput, Fl::focus()) << "the focus is back on the status field";
         EXPECT_TRUE(g_ui->window->shown()) << "Escape closed the main window too";
     }

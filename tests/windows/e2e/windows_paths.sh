@@ -2,11 +2,13 @@
 # Windows paths look like Windows paths, through the real window: after
 # T:/Musik is added, the next "zufügen" chooser starts in T:\ (its
 # new-folder button, prompting "Neuer Ordner", makes the folder there, not
-# in the program's own folder); a cancelled target chooser leaves the typed
-# target; a target pasted as Explorer copies it, in double quotes, and one
-# typed with a trailing space are both taken; an error names the target
-# with '\'; and the status window, opened by a click on the status field,
-# lists a file passed over with its Windows path. Escape closes it.
+# in the program's own folder); a target chosen reads T:\Ziel\ in its
+# field; a cancelled target chooser leaves the typed target; a target
+# pasted as Explorer copies it, in double quotes, and one typed with a
+# trailing space are both taken; an error names the target with '\'; and
+# the status window, opened by a click on the status field, lists a file
+# passed over with its Windows path. Escape closes it. (The list's line
+# T:\Musik shows in windows_paths-second-chooser.png, behind the chooser.)
 set -euo pipefail
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -58,6 +60,9 @@ wait_until "the new folder on T:" test -d "$DRIVE_DIR/Neu"
 keys_to "$chooser" Escape
 wait_until "the cancelled chooser to close" window_gone '^Quellverzeichnis' "$MAIN_WIN"
 
+choose_directory "${AT_CHOOSE_TARGET[@]}" '^Zielverzeichnis' 'T:/Ziel'
+chosen=$(copied_text "$MAIN_WIN" "${AT_TARGET_FIELD[@]}")
+[ "$chosen" = 'T:\Ziel\' ] || fail "the chosen target reads '$chosen' in the field"
 type_into_field "${AT_TARGET_FIELD[@]}" 'T:\getippt'
 click_at "${AT_CHOOSE_TARGET[@]}"
 chooser=$(find_window '^Zielverzeichnis' "$MAIN_WIN")
