@@ -8,7 +8,7 @@
 # trailing space are both taken; an error names the target with '\'; and
 # the status window, opened by a click on the status field, lists a file
 # passed over with its Windows path. Escape closes it. (The list's line
-# T:\Musik shows in windows_paths-second-chooser.png, behind the chooser.)
+# T:\Musik shows in windows_paths-source-added.png.)
 set -euo pipefail
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -43,6 +43,7 @@ keys_to() { # WINDOW KEY...
 
 start_program
 choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' 'T:/Musik'
+shot source-added
 
 click_at "${AT_ADD_SOURCE[@]}"
 chooser=$(find_window '^Quellverzeichnis' "$MAIN_WIN")
