@@ -5,6 +5,7 @@
 #include "platform.h"
 #include "source_target.h"
 #include "window_icon.h"
+#include "window_keys.h"
 
 FillerUi* g_ui = nullptr;
 
@@ -82,5 +83,14 @@ FillerUi* startUp()
     g_ui->targetOutput->hide();
     g_ui->numberCheck->value(1);
     g_ui->minFreeInput->value("10");
+    useWindowKeys();
     return g_ui;
+}
+
+// Keys go to the first field of the reading order, whoever gives the
+// window the focus (without a window manager nobody does).
+void showWindow(FillerUi* ui)
+{
+    ui->window->show();
+    ui->targetInput->take_focus();
 }

@@ -9,6 +9,10 @@
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Progress.H>
 
+#include "press_time.h"
+
+#include <string>
+
 class WindowFillView;
 
 // Pointers to the window and its twelve children, in the order they are
@@ -34,6 +38,11 @@ public:
     Fl_Widget* pressPutOff = nullptr;
     // The start button had the focus when the last run ended.
     bool startHadFocus = false;
+    // The files the last run passed over, with their reasons, as the status
+    // field's tooltip and its window in full list them; "" for none.
+    std::string passedOverText;
+    // The press that started the run in progress (or the last one).
+    PressTime startPress = {false, 0};
 
     // Builds the whole window; does not show it.
     FillerUi();
@@ -62,7 +71,7 @@ public:
     // Such a press is put off: true when button's press waits, the first one
     // only; it is made once the chooser's answer is in the window.
     bool putOffWhileChoosing(Fl_Widget* button);
-    // fl_dir_chooser through g_dirChooser, with presses put off meanwhile.
+    // FLTK's chooser through g_dirChooser, with presses put off meanwhile.
     const char* chooseDirectory(const char* title, const char* start);
     // Makes the press put off during the last choice, if any.
     void pressPutOffButton();
@@ -78,6 +87,9 @@ public:
 
 // How long after a run the start button takes no press.
 const double kStartRestSeconds = 0.5;
+// How long after the press that started a run another press is its double
+// click, and aborts nothing, in milliseconds.
+const uint32_t kDoubleClickMs = 500;
 
 // The one FillerUi, set once at start-up; null before.
 extern FillerUi* g_ui;
@@ -86,3 +98,5 @@ extern FillerUi* g_ui;
 // in German, remembered directories, the window with its class and icon,
 // g_ui and the widgets' resting state. Returns g_ui.
 FillerUi* startUp();
+// Shows ui's window with the focus in the target field.
+void showWindow(FillerUi* ui);

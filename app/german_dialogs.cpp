@@ -16,7 +16,8 @@ void useGermanDialogs()
     Fl_File_Chooser::custom_filter_label = "Eigener Filter";
     Fl_File_Chooser::existing_file_label = "Bitte eine vorhandene Datei wählen!";
     Fl_File_Chooser::favorites_label = "Favoriten";
-    Fl_File_Chooser::filename_label = "Dateiname:";
+    // The program's one chooser chooses folders.
+    Fl_File_Chooser::filename_label = "Ordner:";
 #ifdef _WIN32
     Fl_File_Chooser::filesystems_label = "Arbeitsplatz";
 #else
@@ -24,8 +25,8 @@ void useGermanDialogs()
 #endif
     Fl_File_Chooser::hidden_label = "Versteckte Dateien zeigen";
     Fl_File_Chooser::manage_favorites_label = "Favoriten verwalten";
-    Fl_File_Chooser::new_directory_label = "Neues Verzeichnis?";
-    Fl_File_Chooser::new_directory_tooltip = "Neues Verzeichnis anlegen.";
+    Fl_File_Chooser::new_directory_label = "Neuer Ordner";
+    Fl_File_Chooser::new_directory_tooltip = "Neuen Ordner anlegen.";
     Fl_File_Chooser::preview_label = "Vorschau";
     Fl_File_Chooser::save_label = "Speichern";
     Fl_File_Chooser::show_label = "Zeigen:";

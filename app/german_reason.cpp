@@ -13,9 +13,10 @@ struct Reason {
 };
 
 // The reasons a fill can meet; those only some systems define are guarded.
+// Only the target is written: a read-only medium is the target's.
 const Reason kReasons[] = {
     {EPERM, "Operation nicht erlaubt"},
-    {ENOENT, "Datei oder Verzeichnis nicht gefunden"},
+    {ENOENT, "Datei oder Ordner nicht gefunden"},
     {EIO, "Ein-/Ausgabefehler"},
     {ENXIO, "Kein solches Gerät oder keine solche Adresse"},
     {EBADF, "Ungültiger Dateideskriptor"},
@@ -26,16 +27,16 @@ const Reason kReasons[] = {
     {EEXIST, "Datei existiert bereits"},
     {EXDEV, "Link über Gerätegrenzen hinweg"},
     {ENODEV, "Kein passendes Gerät gefunden"},
-    {ENOTDIR, "Ist kein Verzeichnis"},
-    {EISDIR, "Ist ein Verzeichnis"},
+    {ENOTDIR, "Ist kein Ordner"},
+    {EISDIR, "Ist ein Ordner"},
     {EINVAL, "Ungültiges Argument"},
     {ENFILE, "Zu viele offene Dateien im System"},
     {EMFILE, "Zu viele offene Dateien"},
     {EFBIG, "Datei zu groß"},
     {ENOSPC, "Kein Platz mehr auf dem Gerät"},
-    {EROFS, "Dateisystem ist schreibgeschützt"},
+    {EROFS, "Zielmedium ist schreibgeschützt"},
     {ENAMETOOLONG, "Dateiname zu lang"},
-    {ENOTEMPTY, "Verzeichnis nicht leer"},
+    {ENOTEMPTY, "Ordner nicht leer"},
 #ifdef ELOOP
     {ELOOP, "Zu viele Ebenen von symbolischen Links"},
 #endif

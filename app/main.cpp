@@ -15,6 +15,6 @@ int main()
 #ifdef _WIN32
     useResourceIcon(ui->window);
 #endif
-    ui->window->show();
+    showWindow(ui);
     return Fl::run();
 }

@@ -9,7 +9,7 @@ extern char g_lastTargetDir[kPathBufferSize];
 // Both choosers start at "/".
 void initRememberedDirs();
 
-// The directory chooser the handlers call: fl_dir_chooser, unless a test
+// The directory chooser the handlers call: chooseFolder, unless a test
 // puts its own in place. Returns the chosen path, or null on cancel.
 typedef char* (*DirChooser)(const char* message, const char* start, int relative);
 extern DirChooser g_dirChooser;

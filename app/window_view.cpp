@@ -7,12 +7,15 @@
 #include "german_reason.h"
 #include "monotonic_clock.h"
 #include "run_control.h"
+#include "shown_path.h"
+#include "status_details.h"
 #include "tooltip_text.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,14 +27,18 @@ static bool runInProgress(const Fl_Widget* startButton)
     return strcmp(startButton->label(), "Abbruch") == 0;
 }
 
+// Many people double-click buttons: the second half of a double click on
+// "los gehts!" or "nochmal" is no abort.
 void FillerUi::onStartAbort(Fl_Widget* button, void*)
 {
     if (runInProgress(button)) {
-        g_abortRequested = 1;
+        if (!pressedWithin(startPress, currentPress(), kDoubleClickMs))
+            g_abortRequested = 1;
         return;
     }
     if (putOffWhileChoosing(button))
         return;
+    startPress = currentPress();
     WindowFillView view(this);
     runInWindow(view);
 }
@@ -91,12 +98,14 @@ void FillerUi::onCloseWindow()
 {
     if (runInProgress(startButton))
         g_abortRequested = 1;
+    hideStatusDetails();
     window->hide();
 }
 
 const char* WindowFillView::targetText()
 {
-    return ui_->targetInput->value();
+    target_ = takenTarget(ui_->targetInput->value());
+    return target_.c_str();
 }
 
 bool WindowFillView::numberingOn()
@@ -119,16 +128,22 @@ const char* WindowFillView::sourceLine(int line)
     return ui_->sourceBrowser->text(line);
 }
 
-// Until the fill writes them, the outputs show what the last run left; the
-// tooltip of the last run's ending goes. The copies go where the run began,
-// so the target field and "..." can change nothing until it ends: they must
-// not look as if they could.
+// Nothing of the last run stays: the bar starts at 0 and the outputs are
+// empty until the first pass writes them; the tooltip of its ending goes. The copies go where the run began,
+// and the minimum is read once then, so the target field, "..." and the
+// minimum field can change nothing until it ends: they must not look as if
+// they could.
 void WindowFillView::showRunStart()
 {
     passedOver_.clear();
+    ui_->passedOverText.clear();
     ui_->statusOutput->copy_tooltip(nullptr);
     ui_->targetInput->deactivate();
     ui_->chooseTargetButton->deactivate();
+    ui_->minFreeInput->deactivate();
+    ui_->progressBar->value(0);
+    ui_->sourceOutput->value("");
+    ui_->targetOutput->value("");
     ui_->progressBar->show();
     ui_->sourceOutput->show();
     ui_->targetOutput->show();
@@ -187,7 +202,7 @@ void WindowFillView::showDraining(DrainReason reason)
 
 void WindowFillView::showPassedOver(const char* path, PassOverReason reason, int err)
 {
-    passedOver_.add(path, reason, err);
+    passedOver_.add(shownPath(path).c_str(), reason, err);
 }
 
 // The medium may take long to answer (a stick that stopped writing, a
@@ -213,7 +228,7 @@ void WindowFillView::showState(PassState state)
 
 void WindowFillView::setPassWidgets()
 {
-    ui_->sourceOutput->value(source_);
+    ui_->sourceOutput->value(shownPath(source_).c_str());
     ui_->progressBar->value((float)pass_);
     passShown_ = true;
 }
@@ -235,7 +250,7 @@ void WindowFillView::setStateWidgets()
     snprintf(status, sizeof status, "wird kopiert, %d von %d, Restkapazität auf Zielmedium: %d%%",
              (int)pass_, (int)total_, freePct_);
     ui_->statusOutput->value(status);
-    ui_->targetOutput->value(dest_);
+    ui_->targetOutput->value(shownPath(dest_).c_str());
 }
 
 // Whether text shows whole in the output field; a field not shown is
@@ -267,6 +282,7 @@ void WindowFillView::showRunEnd(const FillOutcome& outcome)
     char status[kPathBufferSize + 256];
     formatEndStatus(outcome, status, sizeof status);
     ui_->statusOutput->value(status);
+    ui_->passedOverText = passedOver_.tooltip("", true);
     std::string tip = passedOver_.tooltip(status, textFits(ui_->statusOutput, status));
     ui_->statusOutput->copy_tooltip(tip.empty() ? nullptr : inTooltipLines(tip).c_str());
     ui_->progressBar->hide();
@@ -274,6 +290,7 @@ void WindowFillView::showRunEnd(const FillOutcome& outcome)
     ui_->targetOutput->hide();
     ui_->targetInput->activate();
     ui_->chooseTargetButton->activate();
+    ui_->minFreeInput->activate();
     ui_->startButton->label("nochmal");
 }
 
@@ -297,7 +314,7 @@ static void formatFertig(const FillOutcome& outcome, char* text, size_t size)
     // minimum (0) never stopped the fill.
     bool full = outcome.end == FillEnd::drainedFull
         || (outcome.end == FillEnd::finished && outcome.leftForRoom > 0);
-    const char* why = outcome.end == FillEnd::aborted ? "Abbruch"
+    const char* why = outcome.end == FillEnd::aborted ? "abgebrochen"
         : full                                        ? "Zielmedium voll"
                                                       : "alle Dateien bearbeitet";
     char passedOver[64] = "";
@@ -309,48 +326,72 @@ static void formatFertig(const FillOutcome& outcome, char* text, size_t size)
     snprintf(text, size, "Fertig! %s, %s%s.", copies, why, passedOver);
 }
 
+// What the user can do where nothing could be created in the target.
+static const char* createHint(int err)
+{
+    if (err == EROFS)
+        return "Schreibschutz aufheben oder ein anderes Ziel wählen.";
+    if (err == EACCES || err == EPERM)
+        return "Ein Ziel wählen, in dem geschrieben werden darf.";
+    return "Ein anderes Ziel wählen.";
+}
+
+// Each error says what went wrong and, where the user can do something, what.
 void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
 {
     const char* reason = germanReason(outcome.err);
+    std::string shown = shownPath(outcome.path);
+    const char* path = shown.c_str();
     switch (outcome.end) {
     case FillEnd::finished:
     case FillEnd::drainedFull:
     case FillEnd::aborted:
         formatFertig(outcome, text, size);
         return;
+    case FillEnd::badMinimum:
+        snprintf(text, size, "Fehler: „min freier Platz %%“ muss eine ganze Zahl von 0 bis 100 sein.");
+        return;
     case FillEnd::noTarget:
-        snprintf(text, size, "Fehler: Kein Zielverzeichnis.");
+        snprintf(text, size, "Fehler: Kein Ziel angegeben. Einen Ordner bei „Ziel“ eintragen oder mit „...“ wählen.");
         return;
     case FillEnd::targetTooLong:
-        snprintf(text, size, "Fehler: Zielpfad zu lang.");
+        snprintf(text, size, "Fehler: Pfad des Ziels zu lang. Einen Ordner mit kürzerem Pfad wählen.");
         return;
     case FillEnd::sourceGone:
         // A line that leads to another folder now has no call's reason.
         if (outcome.err == 0)
-            snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s", outcome.path);
+            snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s. Quelle wieder anschließen oder aus der Liste entfernen.",
+                     path);
         else
-            snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s)", outcome.path, reason);
+            snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s). Quelle wieder anschließen oder aus der Liste entfernen.",
+                     path, reason);
         return;
     case FillEnd::cannotCreate:
-        snprintf(text, size, "Fehler: Zieldatei nicht anlegbar: %s (%s)", outcome.path, reason);
+        snprintf(text, size, "Fehler: Im Ziel lässt sich keine Datei anlegen: %s (%s). %s", path, reason,
+                 createHint(outcome.err));
         return;
     case FillEnd::writeFailed:
-        snprintf(text, size, "Fehler beim Schreiben: %s (%s)", outcome.path, reason);
+        snprintf(text, size, "Fehler beim Schreiben ins Ziel: %s (%s). Zielmedium prüfen und „nochmal“ drücken.",
+                 path, reason);
         return;
     case FillEnd::targetGone:
-        snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s", outcome.path);
+        snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s. Zielmedium wieder einstecken und „nochmal“ drücken.",
+                 path);
         return;
     case FillEnd::targetUnreachable:
-        snprintf(text, size, "Fehler: Zielmedium nicht erreichbar: %s (%s)", outcome.path, reason);
+        snprintf(text, size, "Fehler: Ziel nicht erreichbar: %s (%s). Ziel prüfen oder ein anderes wählen.", path,
+                 reason);
         return;
     case FillEnd::targetBusy:
-        snprintf(text, size, "Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: %s", outcome.path);
+        snprintf(text, size, "Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: %s. Warten, bis es fertig ist, oder "
+                 "ein anderes Ziel wählen.", path);
         return;
     case FillEnd::shortOfMemory:
-        snprintf(text, size, "Fehler: Zu wenig Speicher für die Liste: %s", outcome.path);
+        snprintf(text, size, "Fehler: Zu wenig Speicher für die Liste: %s. Andere Programme schließen und „nochmal“ drücken.",
+                 path);
         return;
     case FillEnd::shortOfFiles:
-        snprintf(text, size, "Fehler: Zu viele offene Dateien: %s", outcome.path);
+        snprintf(text, size, "Fehler: Zu viele offene Dateien: %s. Andere Programme schließen und „nochmal“ drücken.", path);
         return;
     }
     text[0] = '\0';

@@ -54,6 +54,7 @@ private:
     // The latest pass, as the engine reported it.
     int32_t pass_ = 0, total_ = 0;
     int freePct_ = 0;
+    std::string target_;  // the target field as the run takes it
     char source_[kPathBufferSize] = "";
     char dest_[kPathBufferSize] = "";
     PassedOverList passedOver_;

@@ -311,6 +311,7 @@ FillOutcome fillHeldTarget(FillView& view)
 {
     RunHold hold = {};
     FillOutcome outcome = {FillEnd::finished, 0, 0, ""};
+    hold.minimum = atoi(view.minimumText());
     if (holdTarget(view, &hold, &outcome) == 0)
         outcome = fillTarget(view, hold);
     releaseHold(&hold);

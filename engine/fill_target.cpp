@@ -338,7 +338,7 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     // Less room than one allocation unit takes no more file (but an empty
     // one): the rest drains without a file opened.
     if (!draining
-        && (freePct < readMinimum(view.minimumText()) || (room != kRoomUnknown && room < unitBytes)))
+        && (freePct < fill->hold->minimum || (room != kRoomUnknown && room < unitBytes)))
         fill->targetFull = 1;
 
     if (fill->targetFull || g_abortRequested) {

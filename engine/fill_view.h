@@ -10,6 +10,7 @@ enum class FillEnd {
     finished,          // every candidate copied or passed over
     drainedFull,       // the medium fell below the minimum or ran full
     aborted,           // the user asked for an abort
+    badMinimum,        // the minimum field holds no whole percent; nothing copied
     noTarget,          // the target field was empty; nothing copied
     targetTooLong,     // the target text does not fit a path buffer
     sourceGone,        // a source line's folder is gone or another one (path: the line, err)
@@ -59,7 +60,7 @@ public:
 
     virtual const char* targetText() = 0;   // the target field, read once when a run begins
     virtual bool numberingOn() = 0;         // the numbering box, now
-    virtual const char* minimumText() = 0;  // the minimum field as it reads now
+    virtual const char* minimumText() = 0;  // the minimum field, read once when a run begins
     virtual int sourceLineCount() = 0;
     virtual const char* sourceLine(int line) = 0;  // 1-based; null if there is none
 

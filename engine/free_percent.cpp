@@ -1,9 +1,6 @@
 // free_percent.cpp: the free-space gauge and the minimum field.
 #include "free_percent.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 int freePercent(PlatformFolder folder, uint64_t* freeBytes, uint64_t* unitBytes)
 {
@@ -24,13 +21,27 @@ int freePercent(PlatformFolder folder, uint64_t* freeBytes, uint64_t* unitBytes)
     return percent > 100 ? 100 : (int)percent;
 }
 
-int readMinimum(const char* text)
+static const char* skipSpaces(const char* at)
 {
-    errno = 0;
-    long value = strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return (int)value;
+    while (*at == ' ' || *at == '\t')
+        ++at;
+    return at;
+}
+
+int readMinimum(const char* text, int* percent)
+{
+    const char* at = skipSpaces(text);
+    int value = 0, digits = 0;
+    for (; *at >= '0' && *at <= '9'; ++at, ++digits) {
+        value = value * 10 + (*at - '0');
+        if (value > 100)
+            return -1;
+    }
+    at = skipSpaces(at);
+    if (*at == '%')
+        at = skipSpaces(at + 1);
+    if (digits == 0 || *at != '\0')
+        return -1;
+    *percent = value;
+    return 0;
 }

@@ -15,5 +15,7 @@ static const uint64_t kRoomUnknown = ~(uint64_t)0;
 // allocation unit (0 where it can't be told).
 int freePercent(PlatformFolder folder, uint64_t* freeBytes = nullptr, uint64_t* unitBytes = nullptr);
 
-// The minimum field read as atoi would, but clamped to the int range.
-int readMinimum(const char* text);
+// The minimum field's text as a whole percent, 0 to 100: digits with spaces
+// around them and one '%' after them allowed ("10", " 10 % "). Returns 0, or
+// -1 for any other text ("", "abc", "-5", "1e2", "10,5", "150").
+int readMinimum(const char* text, int* percent);

@@ -3,6 +3,7 @@
 
 #include "candidate_list.h"
 #include "fill_target.h"
+#include "free_percent.h"
 #include "normalize_path.h"
 #include "path_buffer.h"
 #include "platform.h"
@@ -74,7 +75,9 @@ void runFill(FillView& view)
 
     RunHold hold = {};
     FillOutcome outcome = {FillEnd::finished, 0, 0, ""};
-    if (holdTarget(view, &hold, &outcome) == 0 && everyLineNamesSomething(view, &outcome) == 0) {
+    if (readMinimum(view.minimumText(), &hold.minimum) != 0)
+        outcome.end = FillEnd::badMinimum;
+    else if (holdTarget(view, &hold, &outcome) == 0 && everyLineNamesSomething(view, &outcome) == 0) {
         ScanContext scan;
         scanSources(view, &hold, &scan);
         if (g_abortRequested) {

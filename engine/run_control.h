@@ -9,7 +9,8 @@
 // needs to choose the seed.
 extern uint64_t (*g_runSeed)();
 
-// Switches the view into run mode, takes the target folder (a target that
+// Switches the view into run mode, reads the minimum (a text that is no
+// whole percent ends the run there), takes the target folder (a target that
 // can't be used ends the run there, before the scan), scans every source
 // line (leaving out the target folder), fills the target and returns the
 // view to rest with how the fill ended; files the scan left out for the

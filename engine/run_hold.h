@@ -27,6 +27,7 @@ struct HeldSource {
 // One run's holdings. Zero-initialised it holds nothing.
 struct RunHold {
     HeldTarget target;
+    int minimum;  // the free percent the medium keeps, read when the run began
     bool targetHeld;
     HeldSource* sources;
     int sourceCount;

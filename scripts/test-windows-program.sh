@@ -49,8 +49,10 @@ cat "$errors" >&2
 mingw=(x86_64-w64-mingw32-g++-posix -O2 -Wall -Wextra -static)
 "${mingw[@]}" -o "$build/clipboard_text.exe" tests/windows/e2e/clipboard_text.cpp
 "${mingw[@]}" -municode -o "$build/start_link.exe" tests/windows/e2e/start_link.cpp -lole32 -luuid
-# And on the X side the close box's message, which no window manager sends here.
+# And on the X side the close box's message, which no window manager sends
+# here, and two clicks the X server spaces.
 g++ -O2 -Wall -Wextra -o "$build/close_window" tests/e2e/close_window.cpp -lX11
+g++ -O2 -Wall -Wextra -o "$build/click_twice" tests/e2e/click_twice.cpp -lX11 -ldl
 
 if [ "$(id -u)" -eq 0 ]; then
   ns=(unshare --mount)
@@ -71,7 +73,7 @@ export WINE=$wine WINESERVER=$wineserver WINEPREFIX=$build/wine-prefix WINEDEBUG
 # Wine's desktop integration stays off, and its home is a folder of the build.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" HOME=$build/wine-home
 export CLIPBOARD_TEXT=$build/clipboard_text.exe START_LINK=$build/start_link.exe
-export CLOSE_WINDOW=$build/close_window
+export CLOSE_WINDOW=$build/close_window CLICK_TWICE=$build/click_twice
 export ARTIFACTS_DIR=$build/artifacts E2E_PRIVATE_MOUNTS=1
 # Wine writes Unix file names in the locale's character set: without UTF-8
 # (a bare CI shell has no LANG) it can't make the umlaut names the tests use.

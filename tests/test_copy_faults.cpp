@@ -45,6 +45,7 @@ struct UnwritableTarget {
     int err;
     const char* status;  // the status before " DIR (REASON)"
     const char* reason;
+    std::string hint;    // what follows it
 };
 
 // The targets of that kind, for a run: tmp/ro must be a
@@ -52,11 +53,13 @@ struct UnwritableTarget {
 std::vector<UnwritableTarget> unwritableTargets(const TempDir& tmp)
 {
     return {
-        {"target directory missing", tmp / "gone/dst", ENOENT, "Fehler: Zielmedium nicht erreichbar:",
-         "Datei oder Verzeichnis nicht gefunden"},
-        {"read-only medium", tmp / "ro", EROFS, "Fehler: Zieldatei nicht anlegbar:", "Dateisystem ist schreibgeschützt"},
-        {"immutable folder", tmp / "fest", EPERM, "Fehler: Zieldatei nicht anlegbar:", "Operation nicht erlaubt"},
-        {"target is a file", tmp / "src/a.mp3", ENOTDIR, "Fehler: Zielmedium nicht erreichbar:", "Ist kein Verzeichnis"},
+        {"target directory missing", tmp / "gone/dst", ENOENT, "Fehler: Ziel nicht erreichbar:",
+         "Datei oder Ordner nicht gefunden", kUnreachableHint},
+        {"read-only medium", tmp / "ro", EROFS, "Fehler: Im Ziel lässt sich keine Datei anlegen:",
+         "Zielmedium ist schreibgeschützt", kReadOnlyHint},
+        {"immutable folder", tmp / "fest", EPERM, "Fehler: Im Ziel lässt sich keine Datei anlegen:",
+         "Operation nicht erlaubt", kPermissionHint},
+        {"target is a file", tmp / "src/a.mp3", ENOTDIR, "Fehler: Ziel nicht erreichbar:", "Ist kein Ordner", kUnreachableHint},
     };
 }
 
@@ -325,7 +328,7 @@ TEST_F(FillErrors, SourceFileGoneIsPassedOverSourceFolderGoneEndsTheFill)
         std::vector<std::string> copies = listDir(tmp / "dst");
         std::string first = run.passes[0].source;
         if (c.wholeFolder) {
-            EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + tmp / "src/Musik (Datei oder Verzeichnis nicht gefunden)",
+            EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + tmp / "src/Musik (Datei oder Ordner nicht gefunden)" + kSourceHint,
                       run.status);
             EXPECT_EQ(3, run.candidatesLeft) << "the entry and those not yet handled stay";
             EXPECT_EQ(1, std::count(run.leftPaths.begin(), run.leftPaths.end(), removed));
@@ -336,7 +339,7 @@ TEST_F(FillErrors, SourceFileGoneIsPassedOverSourceFolderGoneEndsTheFill)
             EXPECT_EQ("Fertig! 3 Dateien kopiert (3,0 kB), alle Dateien bearbeitet, 1 übersprungen.",
                       run.status);
             EXPECT_EQ(inTooltipLines("Übersprungen:\n" + removed
-                                     + ": nicht zu öffnen (Datei oder Verzeichnis nicht gefunden)"),
+                                     + ": nicht zu öffnen (Datei oder Ordner nicht gefunden)"),
                       run.tooltip);
             EXPECT_EQ(0, run.candidatesLeft);
             EXPECT_EQ(4u, run.passes.size());
@@ -367,7 +370,7 @@ TEST_F(FillErrors, TargetThatCannotTakeFilesEndsTheRunBeforeTheScan)
     for (const UnwritableTarget& c : unwritableTargets(tmp)) {
         SCOPED_TRACE(c.name);
         RunRecord run = runThroughWindow({{tmp / "src"}, c.dir, false, "0"});
-        EXPECT_EQ(std::string(c.status) + " " + c.dir + " (" + c.reason + ")", run.status) << c.name;
+        EXPECT_EQ(std::string(c.status) + " " + c.dir + " (" + c.reason + ")" + c.hint, run.status) << c.name;
         EXPECT_TRUE(run.atRest) << c.name;
         EXPECT_TRUE(run.passes.empty()) << c.name << ": no pass may run";
         EXPECT_EQ(0, run.candidatesLeft) << c.name << ": nothing may have been scanned";
@@ -387,7 +390,7 @@ TEST_F(FillErrors, ASourceLineThatCannotBeHadIsNamedWithItsReasonInGerman)
         const char* reason;
     } cases[] = {
         {"its folder removed", [](const std::string& line) { removeTree(line); },
-         "Datei oder Verzeichnis nicht gefunden"},
+         "Datei oder Ordner nicht gefunden"},
         // Made before the folder goes, so that it can't get the folder's
         // inode number and pass for it.
         {"a file in its place",
@@ -396,7 +399,7 @@ TEST_F(FillErrors, ASourceLineThatCannotBeHadIsNamedWithItsReasonInGerman)
              removeTree(line);
              ASSERT_EQ(0, rename((line + ".neu").c_str(), line.c_str()));
          },
-         "Ist kein Verzeichnis"},
+         "Ist kein Ordner"},
         {"a link to itself in its place",
          [](const std::string& line) {
              removeTree(line);
@@ -417,7 +420,7 @@ TEST_F(FillErrors, ASourceLineThatCannotBeHadIsNamedWithItsReasonInGerman)
                 c.spoil(line);
         };
         RunRecord run = runThroughWindow(setup);
-        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + c.reason + ")", run.status);
+        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + c.reason + ")" + kSourceHint, run.status);
         EXPECT_EQ(2, run.candidatesLeft) << "pass 1's entry and the one after it stay listed";
         unlink(line.c_str());
     }
@@ -435,7 +438,7 @@ TEST_F(RefusedNames, DirectoryInTheWayIsPassedOverAndTheFillGoesOn)
 
     EXPECT_EQ("Fertig! 2 Dateien kopiert (10,0 kB), alle Dateien bearbeitet, 1 übersprungen.", run.status);
     EXPECT_EQ(inTooltipLines("Übersprungen:\n" + tmp / "dst/b.mp3"
-                             + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)"),
+                             + ": Name vom Zielmedium abgelehnt (Ist ein Ordner)"),
               run.tooltip);
     EXPECT_EQ(3u, run.passes.size());
     EXPECT_EQ((std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}), listDir(tmp / "dst"));

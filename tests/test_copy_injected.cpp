@@ -167,7 +167,7 @@ TEST_F(InjectedFault, AFaultKeepsTheOldFileAndTheFillEndsAsTheFaultSays)
                       inTooltipLines("Übersprungen:\n" + path + ": " + reason)};
     };
     auto writeError = [&](const std::string& path, const char* reason) {
-        return Ending{"Fehler beim Schreiben: " + path + " (" + reason + ")", ""};
+        return Ending{"Fehler beim Schreiben ins Ziel: " + path + " (" + reason + ")" + kWriteHint, ""};
     };
     struct Case {
         const char* name;
@@ -192,16 +192,16 @@ TEST_F(InjectedFault, AFaultKeepsTheOldFileAndTheFillEndsAsTheFaultSays)
         {"create exceeds the quota", {"open", EDQUOT, 0, temp}, full},
         // Found when the run takes the target, before the scan: named so.
         {"create not permitted", {"open", EACCES, 0, temp},
-         {"Fehler: Zieldatei nicht anlegbar: " + tmp / "dst" + " (Keine Berechtigung)", ""}},
+         {"Fehler: Im Ziel lässt sich keine Datei anlegen: " + tmp / "dst" + " (Keine Berechtigung)" + kPermissionHint, ""}},
         {"name refused: EINVAL", {"rename", EINVAL, 0, dest},
          passedOver(dest, "Name vom Zielmedium abgelehnt (Ungültiges Argument)")},
         {"name refused: EPERM", {"rename", EPERM, 0, dest},
          passedOver(dest, "Name vom Zielmedium abgelehnt (Operation nicht erlaubt)")},
         {"name refused: ENOENT", {"rename", ENOENT, 0, dest},
-         passedOver(dest, "Name vom Zielmedium abgelehnt (Datei oder Verzeichnis nicht gefunden)")},
+         passedOver(dest, "Name vom Zielmedium abgelehnt (Datei oder Ordner nicht gefunden)")},
         {"directory can't grow", {"rename", ENOSPC, 0, dest}, full},
         {"rename on a read-only medium", {"rename", EROFS, 0, dest},
-         writeError(dest, "Dateisystem ist schreibgeschützt")},
+         writeError(dest, "Zielmedium ist schreibgeschützt")},
         {"rename fails on the medium", {"rename", EIO, 0, dest}, writeError(dest, "Ein-/Ausgabefehler")},
     };
     for (const Case& c : cases) {
@@ -246,13 +246,13 @@ TEST_F(InjectedFault, WriteErrorEndsTheFill)
         {"error only at close", {"close", EIO, 0, temp}, false, "Ein-/Ausgabefehler"},
         {"flush of the volume fails", {"syncfs", EIO, 0, tmp / "dst"}, true, "Ein-/Ausgabefehler"},
         {"rename on a read-only medium", {"rename", EROFS, 0, tmp / "dst/"}, false,
-         "Dateisystem ist schreibgeschützt"},
+         "Zielmedium ist schreibgeschützt"},
     };
     for (const Case& c : cases) {
         RunRecord run = runWithFault(tmp, c.fault);
         ASSERT_FALSE(run.passes.empty()) << c.name;
         std::string path = c.namesTheFolder ? tmp / "dst" : run.passes[0].target;
-        EXPECT_EQ("Fehler beim Schreiben: " + path + " (" + c.reason + ")", run.status) << c.name;
+        EXPECT_EQ("Fehler beim Schreiben ins Ziel: " + path + " (" + c.reason + ")" + kWriteHint, run.status) << c.name;
         EXPECT_EQ(1u, run.passes.size()) << c.name;
         EXPECT_EQ(3, run.candidatesLeft) << c.name;
         EXPECT_TRUE(run.atRest) << c.name;
@@ -387,7 +387,7 @@ TEST_F(InjectedFault, EveryNameReachesTheMediumAfterItsData)
          "Fertig! 4 Dateien kopiert (800,0 kB), Zielmedium voll."},
         // The file of the pass that took the press is two chunks long: it is
         // given up after its first, and leaves nothing.
-        {"aborted", {"none", 0, 0, ""}, 1, -1, 1, "Fertig! 1 Datei kopiert (200,0 kB), Abbruch."},
+        {"aborted", {"none", 0, 0, ""}, 1, -1, 1, "Fertig! 1 Datei kopiert (200,0 kB), abgebrochen."},
         {"a source gone", {"none", 0, 0, ""}, -1, 3, 3, nullptr},
     };
     for (const Case& c : cases) {
@@ -674,7 +674,7 @@ TEST_F(InjectedFault, AnAbortWhileTheMediumKeepsTheFillWaitingIsShownAtOnce)
         }
         EXPECT_EQ(!c.closeBox, ui->window->shown() != 0) << "a closed window goes, one that was not stays";
         EXPECT_EQ(0u, run.status.find("Fertig! ")) << run.status;
-        EXPECT_NE(std::string::npos, run.status.find(", Abbruch.")) << run.status;
+        EXPECT_NE(std::string::npos, run.status.find(", abgebrochen.")) << run.status;
         std::vector<std::string> names = listDir(tmp / "dst");
         EXPECT_LT(names.size(), c.files) << "the abort came too late to be seen";
         for (const std::string& name : names)  // "0002-1.mp3": pass 2 copied 1.mp3
@@ -749,7 +749,7 @@ TEST_F(InjectedFault, AFolderThatCannotBeFlushedEndsWithAWriteError)
         int hitsBefore = shimHits()();
         RunRecord run = runWithFault(tmp, {"fsync-dir", EIO, 0, tmp / "dst"}, c.flushesThatPass);
         EXPECT_EQ(hitsBefore + 1, shimHits()()) << "the flush must fail exactly once";
-        EXPECT_EQ("Fehler beim Schreiben: " + tmp / "dst" + " (Ein-/Ausgabefehler)", run.status);
+        EXPECT_EQ("Fehler beim Schreiben ins Ziel: " + tmp / "dst" + " (Ein-/Ausgabefehler)" + kWriteHint, run.status);
         EXPECT_EQ(3u, run.passes.size());
         EXPECT_EQ(0, run.candidatesLeft) << "every candidate was handled before the flush";
         EXPECT_TRUE(run.atRest);
@@ -856,7 +856,7 @@ TEST_F(InjectedFault, AFolderAnotherFillHoldsIsLeftToItAndItsLeftOversGoOnceItDi
     ASSERT_EQ(2u, left.size()) << "the copy never got under way";
     std::string leftOver = left[0] == ".eigenes" ? left[1] : left[0];
     EXPECT_EQ(0u, leftOver.rfind(".kalvorin-", 0)) << leftOver;
-    EXPECT_EQ("Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: " + tmp / "dst", busy.status);
+    EXPECT_EQ("Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: " + tmp / "dst" + kBusyHint, busy.status);
     EXPECT_TRUE(busy.passes.empty()) << "the second run copied while the first held the folder";
     EXPECT_EQ(left, whileBusy) << "the second run touched the first one's files";
 
@@ -883,25 +883,26 @@ TEST_F(InjectedFault, ATargetThatRefusesFilesOrCanNotBeMeasuredEndsTheRunNamingI
         int skip;
         const char* status;
         const char* reason;
+        std::string hint;
         size_t copies;
         int left;  // candidates still listed: 0 when nothing was scanned
     } cases[] = {
-        {"refuses new files", {"open", EACCES, 0, dst + "/.kalvorin-"}, 0, "Fehler: Zieldatei nicht anlegbar: ",
-         "Keine Berechtigung", 0, 0},
+        {"refuses new files", {"open", EACCES, 0, dst + "/.kalvorin-"}, 0, "Fehler: Im Ziel lässt sich keine Datei anlegen: ",
+         "Keine Berechtigung", kPermissionHint, 0, 0},
         {"a file system that refuses them", {"open", EPERM, 0, dst + "/.kalvorin-"}, 0,
-         "Fehler: Zieldatei nicht anlegbar: ", "Operation nicht erlaubt", 0, 0},
-        {"can't be measured", {"fstatvfs", EIO, 0, dst}, 0, "Fehler: Zielmedium nicht erreichbar: ",
-         "Ein-/Ausgabefehler", 0, 0},
+         "Fehler: Im Ziel lässt sich keine Datei anlegen: ", "Operation nicht erlaubt", kPermissionHint, 0, 0},
+        {"can't be measured", {"fstatvfs", EIO, 0, dst}, 0, "Fehler: Ziel nicht erreichbar: ",
+         "Ein-/Ausgabefehler", kUnreachableHint, 0, 0},
         // Taking the target and passes 0 and 1 measure; pass 2 can't.
-        {"the gauge fails in pass 2", {"fstatvfs", EIO, 0, dst}, 3, "Fehler: Zielmedium nicht erreichbar: ",
-         "Ein-/Ausgabefehler", 2, 1},
+        {"the gauge fails in pass 2", {"fstatvfs", EIO, 0, dst}, 3, "Fehler: Ziel nicht erreichbar: ",
+         "Ein-/Ausgabefehler", kUnreachableHint, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const std::string& name : listDir(dst))
             removeTree(dst + "/" + name);
         RunRecord run = runWithFault(tmp, c.fault, c.skip);
-        EXPECT_EQ(std::string(c.status) + dst + " (" + c.reason + ")", run.status);
+        EXPECT_EQ(std::string(c.status) + dst + " (" + c.reason + ")" + c.hint, run.status);
         EXPECT_EQ(c.copies, run.passes.size()) << "passes before the gauge failed";
         EXPECT_EQ(c.copies, listDir(dst).size());
         EXPECT_EQ(c.left, run.candidatesLeft);
@@ -946,7 +947,7 @@ TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
             Injected fault(c.fault, c.skip, stick);
             run = runThroughWindow({{tmp / "src"}, stick, true, "0"});
         }
-        EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, run.status);
+        EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick + kGoneHint, run.status);
         EXPECT_TRUE(listDir(stick).empty()) << "a copy landed in the bare mount point";
         EXPECT_EQ(std::string::npos, run.tooltip.find("Übersprungen")) << run.tooltip;
     }

@@ -1,5 +1,6 @@
 // test_end_status.cpp: the status texts of a run, its numbers in German form,
 // and the system's words for reasons the program has none of its own for.
+#include "end_hints.h"
 #include "fill_view.h"
 #include "german_dialogs.h"
 #include "german_locale.h"
@@ -45,11 +46,19 @@ TEST(GermanReason, FallsBackToTheSystemsTextForOthers)
 
 TEST(EndStatus, PutsTheReasonInGerman)
 {
-    EXPECT_EQ("Fehler: Quelle nicht erreichbar: /m (Keine Berechtigung)",
+    EXPECT_EQ("Fehler: Quelle nicht erreichbar: /m (Keine Berechtigung). Quelle wieder anschließen oder aus der "
+              "Liste entfernen.",
               endStatus(FillEnd::sourceGone, 0, EACCES, "/m"));
-    EXPECT_EQ("Fehler: Zieldatei nicht anlegbar: /s/0000-a.mp3 (Dateisystem ist schreibgeschützt)",
+    EXPECT_EQ("Fehler: Im Ziel lässt sich keine Datei anlegen: /s/0000-a.mp3 (Zielmedium ist schreibgeschützt). "
+              "Schreibschutz aufheben oder ein anderes Ziel wählen.",
               endStatus(FillEnd::cannotCreate, 0, EROFS, "/s/0000-a.mp3"));
-    EXPECT_EQ("Fehler beim Schreiben: /s/0001-b.mp3 (Ein-/Ausgabefehler)",
+    EXPECT_EQ("Fehler: Im Ziel lässt sich keine Datei anlegen: /s (Keine Berechtigung). Ein Ziel wählen, in dem "
+              "geschrieben werden darf.",
+              endStatus(FillEnd::cannotCreate, 0, EACCES, "/s"));
+    EXPECT_EQ("Fehler: Im Ziel lässt sich keine Datei anlegen: /s (Ungültiges Argument). Ein anderes Ziel wählen.",
+              endStatus(FillEnd::cannotCreate, 0, EINVAL, "/s"));
+    EXPECT_EQ("Fehler beim Schreiben ins Ziel: /s/0001-b.mp3 (Ein-/Ausgabefehler). Zielmedium prüfen und "
+              "„nochmal“ drücken.",
               endStatus(FillEnd::writeFailed, 0, EIO, "/s/0001-b.mp3"));
 }
 
@@ -57,10 +66,10 @@ TEST(EndStatus, PutsTheReasonInGerman)
 // short names what could not be had.
 TEST(EndStatus, NamesWhatIsGoneOrShortWithoutAReasonWhereThereIsNone)
 {
-    EXPECT_EQ("Fehler: Quelle nicht erreichbar: /m", endStatus(FillEnd::sourceGone, 0, 0, "/m"));
-    EXPECT_EQ("Fehler: Zu viele offene Dateien: /m/a/b", endStatus(FillEnd::shortOfFiles, 0, EMFILE, "/m/a/b"));
-    EXPECT_EQ("Fehler: Zu viele offene Dateien: /m/a/b", endStatus(FillEnd::shortOfFiles, 0, ENFILE, "/m/a/b"));
-    EXPECT_EQ("Fehler: Zu wenig Speicher für die Liste: /m/a/c.mp3",
+    EXPECT_EQ("Fehler: Quelle nicht erreichbar: /m" + kSourceHint, endStatus(FillEnd::sourceGone, 0, 0, "/m"));
+    EXPECT_EQ("Fehler: Zu viele offene Dateien: /m/a/b" + kShortHint, endStatus(FillEnd::shortOfFiles, 0, EMFILE, "/m/a/b"));
+    EXPECT_EQ("Fehler: Zu viele offene Dateien: /m/a/b" + kShortHint, endStatus(FillEnd::shortOfFiles, 0, ENFILE, "/m/a/b"));
+    EXPECT_EQ("Fehler: Zu wenig Speicher für die Liste: /m/a/c.mp3" + kShortHint,
               endStatus(FillEnd::shortOfMemory, 0, ENOMEM, "/m/a/c.mp3"));
 }
 
@@ -82,8 +91,8 @@ TEST(EndStatus, FertigSaysWhatHappened)
         {"every file handled, one copy", FillEnd::finished, 1, 77, 0,
          "Fertig! 1 Datei kopiert (77 Byte), alle Dateien bearbeitet."},
         {"an abort", FillEnd::aborted, 1234, 5612345678, 0,
-         "Fertig! 1.234 Dateien kopiert (5,6 GB), Abbruch."},
-        {"an abort during the scan", FillEnd::aborted, 0, 0, 0, "Fertig! Keine Datei kopiert, Abbruch."},
+         "Fertig! 1.234 Dateien kopiert (5,6 GB), abgebrochen."},
+        {"an abort during the scan", FillEnd::aborted, 0, 0, 0, "Fertig! Keine Datei kopiert, abgebrochen."},
         {"a second run onto a full stick", FillEnd::drainedFull, 0, 0, 0,
          "Fertig! Keine Datei kopiert, Zielmedium voll."},
         {"everything passed over", FillEnd::finished, 0, 0, 12345,
@@ -92,7 +101,7 @@ TEST(EndStatus, FertigSaysWhatHappened)
         {"the last files too large for the room left", FillEnd::finished, 3, 921600, 0,
          "Fertig! 3 Dateien kopiert (921,6 kB), Zielmedium voll.", 3},
         {"an abort after files too large for the room", FillEnd::aborted, 3, 921600, 0,
-         "Fertig! 3 Dateien kopiert (921,6 kB), Abbruch.", 2},
+         "Fertig! 3 Dateien kopiert (921,6 kB), abgebrochen.", 2},
     };
     for (const Case& c : cases) {
         FillOutcome outcome = {c.end, c.passedOver, 0, ""};
@@ -107,14 +116,19 @@ TEST(EndStatus, FertigSaysWhatHappened)
 
 TEST(EndStatus, AnErrorKeepsItsOwnForm)
 {
-    EXPECT_EQ("Fehler: Kein Zielverzeichnis.", endStatus(FillEnd::noTarget, 3, 0, ""));
-    EXPECT_EQ("Fehler: Zielpfad zu lang.", endStatus(FillEnd::targetTooLong, 0, 0, ""));
-    EXPECT_EQ("Fehler: Zielmedium nicht mehr da: /media/stick",
+    EXPECT_EQ("Fehler: Kein Ziel angegeben. Einen Ordner bei „Ziel“ eintragen oder mit „...“ wählen.",
+              endStatus(FillEnd::noTarget, 3, 0, ""));
+    EXPECT_EQ("Fehler: Pfad des Ziels zu lang. Einen Ordner mit kürzerem Pfad wählen.",
+              endStatus(FillEnd::targetTooLong, 0, 0, ""));
+    EXPECT_EQ("Fehler: „min freier Platz %“ muss eine ganze Zahl von 0 bis 100 sein.",
+              endStatus(FillEnd::badMinimum, 0, 0, ""));
+    EXPECT_EQ("Fehler: Zielmedium nicht mehr da: /media/stick. Zielmedium wieder einstecken und „nochmal“ drücken.",
               endStatus(FillEnd::targetGone, 0, ENOENT, "/media/stick"));
     // Also where the gauge fails after files were passed over.
-    EXPECT_EQ("Fehler: Zielmedium nicht erreichbar: /media/stick (Kein passendes Gerät gefunden)",
+    EXPECT_EQ("Fehler: Ziel nicht erreichbar: /media/stick (Kein passendes Gerät gefunden). Ziel prüfen oder ein "
+              "anderes wählen.",
               endStatus(FillEnd::targetUnreachable, 2, ENODEV, "/media/stick"));
-    EXPECT_EQ("Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: /media/stick",
+    EXPECT_EQ("Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: /media/stick" + kBusyHint,
               endStatus(FillEnd::targetBusy, 0, EBUSY, "/media/stick"));
 }
 

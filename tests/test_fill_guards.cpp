@@ -252,7 +252,7 @@ TEST_F(FillGuard, ATargetUnmountedMidFillEndsItAndNothingLandsBehind)
     FillOutcome outcome = fillHeld(view);
 
     EXPECT_EQ((int)FillEnd::targetGone, (int)outcome.end);
-    EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, endStatus(outcome));
+    EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick + kGoneHint, endStatus(outcome));
     EXPECT_TRUE(listDir(stick).empty()) << "a copy landed on the disk below the mount point";
     EXPECT_EQ(3u, view.callsStartingWith("copying ").size()) << "passes 0 and 1 copied, pass 2 found it gone";
     EXPECT_EQ(4, g_candidateCount) << "the pass that found it gone keeps its entry";

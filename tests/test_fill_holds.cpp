@@ -218,7 +218,7 @@ TEST_F(Holds, ATargetGoneBeforeACommitOrAfterTheLastCopyIsNoFertig)
         };
         runFill(view);
 
-        EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick, endStatus(view.lastOutcome));
+        EXPECT_EQ("Fehler: Zielmedium nicht mehr da: " + stick + kGoneHint, endStatus(view.lastOutcome));
         EXPECT_TRUE(listDir(stick).empty()) << "a copy landed in the bare mount point";
         std::vector<std::string> left;
         if (DIR* dir = fdopendir(onStick)) {
@@ -294,8 +294,8 @@ TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
         const char* line;  // below the mount
         const char* reason;
     } cases[] = {
-        {"the mount point itself, which still opens", "", "Datei oder Verzeichnis nicht gefunden"},
-        {"a folder on the medium", "/Musik", "Datei oder Verzeichnis nicht gefunden"},
+        {"the mount point itself, which still opens", "", "Datei oder Ordner nicht gefunden"},
+        {"a folder on the medium", "/Musik", "Datei oder Ordner nicht gefunden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +318,7 @@ TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
         };
         runFill(view);
 
-        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + c.reason + ")",
+        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + line + " (" + c.reason + ")" + kSourceHint,
                   endStatus(view.lastOutcome));
         std::vector<std::string> copies = listDir(target.path());
         EXPECT_EQ(2u, copies.size()) << "the copies of passes 0 and 1 stay";
@@ -391,12 +391,12 @@ TEST_F(Holds, ASourceFolderSwappedDuringTheRunGivesNothingOfTheOtherFolderAName)
     struct Case {
         const char* name;
         int groupMs;          // 0: each copy committed at once
-        const char* minimum;  // "101": every pass drains, no commit at all
+        const char* minimum;  // "100": every pass drains (the test's volume is never all free), no commit at all
         size_t copies;        // named before the swap
     } cases[] = {
         {"each copy committed at once", 0, "0", 3},
         {"one group for the whole run", 60000, "0", 0},
-        {"no copy, found before Fertig", 0, "101", 0},
+        {"no copy, found before Fertig", 0, "100", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,7 +422,7 @@ TEST_F(Holds, ASourceFolderSwappedDuringTheRunGivesNothingOfTheOtherFolderAName)
         };
         runFill(view);
 
-        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source / "Musik", endStatus(view.lastOutcome));
+        EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source / "Musik" + kSourceHint, endStatus(view.lastOutcome));
         std::vector<std::string> copies = listDir(target.path());
         EXPECT_EQ(c.copies, copies.size());
         EXPECT_EQ((int32_t)c.copies, view.lastOutcome.copied);
@@ -442,7 +442,7 @@ TEST_F(Holds, ASourceLineThatNamesNothingEndsTheRunBeforeTheScan)
     view.sources = {source / "Musik", source / "Netz/Musik"};
     runFill(view);
 
-    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source / "Netz/Musik" + " (Datei oder Verzeichnis nicht gefunden)",
+    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source / "Netz/Musik" + " (Datei oder Ordner nicht gefunden)" + kSourceHint,
               endStatus(view.lastOutcome));
     EXPECT_TRUE(view.callsStartingWith("pass ").empty());
     EXPECT_EQ(0, g_candidateCount);

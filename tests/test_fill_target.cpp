@@ -192,38 +192,6 @@ TEST_F(FillTest, DrainedPassesShowWhyAndCopyNothing)
     }
 }
 
-TEST_F(FillTest, MinimumTextIsReadAsANumber)
-{
-    struct Case {
-        const char* text;
-        bool drains;
-    } cases[] = {
-        {"abc", false},         {"", false},           {"0", false},
-        {"-5", false},          {"-99999999999", false}, {"101", true},
-        {"  101", true},        {"101abc", true},      {"99999999999", true},
-        // Out of the int range: clamped, not wrapped round to 0 or 100.
-        {"4294967296", true},   {"-4294967196", false},
-    };
-    writeFile(source / "a.mp3", "a");
-    writeFile(source / "b.mp3", "b");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("minimum \"") + c.text + "\"");
-        removeTree(target.path());
-        makeDirs(target.path());
-        ASSERT_EQ(0, scanSource(source.path().c_str()));
-        g_ui->minFreeInput->value(c.text);
-        seedPick(1);
-        EXPECT_EQ(0, fill());
-        EXPECT_EQ(c.drains ? 0u : 2u, listDir(target.path()).size());
-        std::string status = g_ui->statusOutput->value();
-        if (c.drains) {
-            EXPECT_EQ("Zielmedium voll.", status);
-        } else {
-            EXPECT_EQ(0u, status.find("wird kopiert, 1 von 2, ")) << status;
-        }
-    }
-}
-
 // A volume of 100 blocks of 4 KiB and files of one block each: every copy
 // lowers the gauge by exactly one point, so pass k reads 100 - k. The pass
 // that reads the minimum copies and the next one, one point below, drains; a

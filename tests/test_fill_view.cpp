@@ -10,12 +10,14 @@
 #include "view_fixture.h"
 #include "run_control.h"
 #include "scan_source.h"
+#include "small_mount.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -93,35 +95,59 @@ TEST_F(EngineFill, ADrainedPassShowsWhyAndOpensNothing)
     EXPECT_EQ(FillEnd::drainedFull, outcome.end);
 }
 
+// Writes path until its volume is full, then gives blocks of 4 KiB back.
+void fillUp(const std::string& path, int blocks)
+{
+    FILE* filler = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, filler) << path;
+    std::string block(4096, 'v');
+    long size = 0;
+    while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0)
+        size += (long)block.size();
+    fclose(filler);
+    ASSERT_EQ(0, truncate(path.c_str(), size - 4096L * blocks)) << path;
+}
+
 // Once the fill drains (an abort asked for, the minimum reached), the copies
 // it finished get their names before the first drained pass shows: when
 // draining starts no finished copy is still a hidden temporary file, even
 // where its group would have waited much longer (one group holds every
-// copy here).
+// copy here). The medium is a small stick, which a file beside the target
+// fills up to two blocks before pass 1 copies: after it 0 % are free.
 TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
 {
+    TempDir tmp;
+    TmpfsMount stick(tmp / "stick", 1024);
+    SKIP_UNLESS_MOUNTED(stick.failure());
+    const std::string filler = tmp / "stick/voll.bin";
     struct Case {
         const char* name;
-        std::function<void(RecordingView&)> atPassOne;
+        std::function<void()> atPassOne;
         const char* draining;
     } cases[] = {
-        {"Abbruch pressed", [](RecordingView&) { g_abortRequested = 1; }, "draining abort"},
-        {"the minimum reached", [](RecordingView& v) { v.minimum = "101"; }, "draining full"},
+        {"Abbruch pressed", [] { g_abortRequested = 1; }, "draining abort"},
+        {"the minimum reached", [&] { fillUp(filler, 2); }, "draining full"},
     };
     GroupInterval oneGroup(60000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startAfresh();
+        const std::string ziel = tmp / "stick/Ziel";
+        removeTree(ziel);
+        unlink(filler.c_str());
+        makeDirs(ziel);
+        view.target = ziel;
+        view.minimum = "1";
         ASSERT_NO_FATAL_FAILURE(makeCandidates(5));
         bool drainSeen = false;
         std::vector<std::string> atDrain;
         view.onBreathe = [&](int breath) {
             if (breath == 1)
-                c.atPassOne(view);
+                c.atPassOne();
             size_t n = view.calls.size();
             if (!drainSeen && n >= 2 && view.calls[n - 2] == c.draining) {
                 drainSeen = true;
-                atDrain = listDir(target.path());
+                atDrain = listDir(ziel);
             }
         };
         seedPick(3);
@@ -133,7 +159,7 @@ TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
         for (const std::string& name : atDrain)
             EXPECT_NE('.', name[0]) << name << " was still a temporary file when draining started";
         EXPECT_NE((int)FillEnd::finished, (int)outcome.end);
-        EXPECT_EQ(2u, listDir(target.path()).size());
+        EXPECT_EQ(2u, listDir(ziel).size());
     }
 }
 

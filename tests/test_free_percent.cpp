@@ -125,6 +125,27 @@ TEST_F(KnownVolume, TheHeldFolderIsMeasuredWhateverThePathLeadsToLater)
 
 // A tmpfs without a size limit reports no blocks at all: no limit to be
 // seen, 100 %, and no room to weigh a file against.
+// The whole percents the minimum field takes, with the spellings people
+// type; what it refuses is the run's table (test_run_control).
+TEST(Minimum, AWholePercentIsReadWithSpacesAndOnePercentSign)
+{
+    struct Case {
+        const char* text;
+        int percent;
+    } cases[] = {
+        {"0", 0}, {"10", 10}, {" 10", 10}, {"10 ", 10}, {"10%", 10}, {" 10 % ", 10},
+        {"\t55\t", 55}, {"007", 7}, {"100", 100}, {"100%", 100},
+    };
+    for (const Case& c : cases) {
+        int percent = -1;
+        EXPECT_EQ(0, readMinimum(c.text, &percent)) << "\"" << c.text << "\" refused";
+        EXPECT_EQ(c.percent, percent) << "\"" << c.text << "\"";
+    }
+    int untouched = 42;
+    EXPECT_EQ(-1, readMinimum("101", &untouched));
+    EXPECT_EQ(42, untouched) << "a refused text leaves the number as it was";
+}
+
 TEST(FreePercent, AVolumeWithoutASizeShowsNoLimit)
 {
     TempDir dir;

@@ -133,7 +133,7 @@ TEST_F(PacedRun, EveryChangeOfStateIsShownAtOnce)
         size_t pressAt;  // the check that presses "Abbruch"; 0 for none
         const char* status;
     } cases[] = {
-        {"a minimum out of reach from the first pass", 16384, "101", 0, "Zielmedium voll."},
+        {"a minimum the first copy passes", 16384, "100", 0, "Zielmedium voll."},
         {"a press at pass 500", 16384, "0", 501, "Abbruch durch Nutzer."},
         // One block a copy on a stick of 256: the minimum is met after about 128.
         {"the minimum reached in the middle of the run", 1024, "50", 0, "Zielmedium voll."},
@@ -183,7 +183,7 @@ TEST_F(PacedRun, AnErrorEndsWithItsPassInTheOutputs)
 
     ASSERT_EQ(1001u, rec.seen.size()) << "the run ends at pass 999";
     std::string shownSource = g_ui->sourceOutput->value();
-    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source.path() + " (Datei oder Verzeichnis nicht gefunden)",
+    EXPECT_EQ("Fehler: Quelle nicht erreichbar: " + source.path() + " (Datei oder Ordner nicht gefunden)" + kSourceHint,
               g_ui->statusOutput->value());
     std::string name = shownSource.substr(shownSource.rfind('/') + 1);
     EXPECT_EQ(stick + "/0999-" + name, g_ui->targetOutput->value());

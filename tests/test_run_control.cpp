@@ -18,13 +18,16 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -88,10 +91,10 @@ void queueClickOnStart()
 
 // A press of key on the shown window through the X server, as a real key's
 // two events; they wait in the event queue for the next service call. The
-// key goes to the widget that has the focus.
-void queueKey(KeySym key)
+// key goes to the widget that has the focus, in window (the main one unless told).
+void queueKey(KeySym key, Fl_Window* window = nullptr)
 {
-    Window xid = fl_xid(g_ui->window);
+    Window xid = fl_xid(window ? window : g_ui->window);
     ASSERT_NE(0u, xid) << "the window must be shown";
     for (int type : {KeyPress, KeyRelease}) {
         XEvent event = {};
@@ -241,6 +244,11 @@ TEST_F(RunTest, AbortAtAPassCopiesThatPassAndDrainsTheRest)
     pressStart();
     ASSERT_EQ(7u, rec.seen.size());
     EXPECT_EQ(0, rec.seen[0].abortFlag);
+    // It starts clean: nothing of the aborted run shows before its first pass.
+    EXPECT_EQ("Liste wird vorbereitet.", rec.seen[0].status);
+    EXPECT_EQ(0.0f, rec.seen[0].progress) << "the bar of the last run";
+    EXPECT_EQ("", rec.seen[0].source) << "the last run's last source";
+    EXPECT_EQ("", rec.seen[0].target) << "the last run's \"Liste wird geleert!\"";
     expectCopiesOf(second, 1, 6);
     expectAtRest("Fertig! 6 Dateien kopiert (2,1 kB), alle Dateien bearbeitet.");
     EXPECT_EQ(0, g_abortRequested);
@@ -327,7 +335,7 @@ TEST_F(RunTest, AnAbortBeforeOrDuringTheScanEndsTheRunWithoutAPass)
         EXPECT_EQ("Abbruch", last.label) << "the abort is shown before the ending";
         EXPECT_EQ(0, last.count) << "what the scan listed is gone without a pass";
         EXPECT_TRUE(listDir(target.path()).empty());
-        expectAtRest("Fertig! Keine Datei kopiert, Abbruch.");
+        expectAtRest("Fertig! Keine Datei kopiert, abgebrochen.");
         EXPECT_EQ(0, g_candidateCount);
         EXPECT_EQ(!c.escape, g_ui->window->shown() != 0) << "Escape closes the window once the run is over";
     }
@@ -419,6 +427,50 @@ TEST_F(RunTest, TargetThatCannotBeUsedEndsTheRunWithItsError)
     }
 }
 
+// The minimum is read once, when the run begins, as a whole percent: any
+// other text ends the run before the scan, naming the field. The field
+// rests during the run, and a text set into it all the same changes nothing.
+TEST_F(RunTest, TheMinimumIsReadOnceAsAWholePercent)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"0", true},     {"  0  ", true},  {"0%", true},     {" 0 % ", true},  {"000", true},
+        {"", false},     {"   ", false},   {"abc", false},   {"-5", false},    {"-0", false},
+        {"+5", false},   {"1e2", false},   {"10,5", false},  {"10.5", false},  {"150", false},
+        {"101", false},  {"0%%", false},   {"% 0", false},   {"1 0", false},   {"0x0", false},
+        {"99999999999999999999", false},
+    };
+    makeSources(2);
+    const std::string refused = "Fehler: „min freier Platz %“ muss eine ganze Zahl von 0 bis 100 sein.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("minimum \"") + c.text + "\"");
+        removeTree(target.path());
+        makeDirs(target.path());
+        rec.seen.clear();
+        g_ui->minFreeInput->value(c.text);
+        size_t activeSeen = 0;
+        rec.action = [&](size_t call) {
+            activeSeen += g_ui->minFreeInput->active();
+            if (call == 1)
+                g_ui->minFreeInput->value("101");
+        };
+        pressStart();
+        EXPECT_EQ(0u, activeSeen) << "the minimum field looked usable during the run";
+        EXPECT_TRUE(g_ui->minFreeInput->active()) << "at rest the minimum can be typed again";
+        if (c.taken) {
+            EXPECT_EQ(3u, rec.seen.size()) << "one call before the scan, one per pass";
+            expectAtRest("Fertig! 2 Dateien kopiert (300 Byte), alle Dateien bearbeitet.");
+        } else {
+            EXPECT_EQ(1u, rec.seen.size()) << "no pass may run";
+            EXPECT_EQ(0, rec.seen[0].count) << "nothing may be scanned";
+            EXPECT_TRUE(listDir(target.path()).empty());
+            expectAtRest(refused.c_str());
+        }
+    }
+}
+
 // The ending counts the copies and their bytes and the files passed over;
 // the status field's tooltip names each of those with its reason.
 TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
@@ -454,10 +506,72 @@ TEST_F(RunTest, FinalStatusCountsCopiesAndPassedOverFiles)
         do {
             std::string expected = "Übersprungen:";
             for (const std::string& name : names)
-                expected += "\n" + target / name + ": Name vom Zielmedium abgelehnt (Ist ein Verzeichnis)";
+                expected += "\n" + target / name + ": Name vom Zielmedium abgelehnt (Ist ein Ordner)";
             listed = listed || inTooltipLines(expected) == tip;
         } while (std::next_permutation(names.begin(), names.end()));
         EXPECT_TRUE(listed) << tip;
+    }
+}
+
+// The shown window titled "Status", or null.
+Fl_Window* statusWindow()
+{
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w != g_ui->window && w->label() && strcmp(w->label(), "Status") == 0 && w->shown())
+            return w;
+    return nullptr;
+}
+
+// The text the status window shows.
+std::string statusWindowText(Fl_Window* window)
+{
+    for (int i = 0; i < window->children(); ++i)
+        if (Fl_Text_Display* text = dynamic_cast<Fl_Text_Display*>(window->child(i))) {
+            char* all = text->buffer()->text();
+            std::string copy = all;
+            free(all);
+            return copy;
+        }
+    return "";
+}
+
+// What the status says can be read in full without a tooltip: a click on
+// the status field, or Enter or space while it has the focus, opens a
+// window with the whole status and the files passed over with their
+// reasons, the same list as the tooltip; Escape or Enter closes it and
+// gives the focus back to the status field.
+TEST_F(RunTest, TheStatusWindowShowsTheWholeStatusAndThePassedOverFiles)
+{
+    makeSources(3);
+    g_ui->numberCheck->value(0);
+    makeDirs(target / "b.mp3");
+    pressStart();
+    const std::string status = "Fertig! 2 Dateien kopiert (400 Byte), alle Dateien bearbeitet, 1 übersprungen.";
+    expectAtRest(status.c_str());
+    const std::string list = "Übersprungen:\n" + target / "b.mp3" + ": Name vom Zielmedium abgelehnt (Ist ein Ordner)";
+    ASSERT_NE(nullptr, g_ui->statusOutput->tooltip()) << "the tooltip stays";
+    EXPECT_EQ(inTooltipLines(list), g_ui->statusOutput->tooltip());
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"a click", [] { queueClickOn(g_ui->statusOutput); }},
+        {"Enter", [] { g_ui->statusOutput->take_focus(); queueKey(XK_Return); }},
+        {"space", [] { g_ui->statusOutput->take_focus(); queueKey(XK_space); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(nullptr, statusWindow());
+        c.open();
+        handleEventsFor(0.1);
+        Fl_Window* window = statusWindow();
+        ASSERT_NE(nullptr, window) << "no status window opened";
+        EXPECT_EQ(status + "\n\n" + list, statusWindowText(window));
+        queueKey(&c == &cases[0] ? XK_Return : XK_Escape, window);
+        handleEventsFor(0.1);
+        EXPECT_EQ(nullptr, statusWindow()) << "Escape (or Enter) did not close it";
+        EXPECT_EQ(g_ui->statusOutput, Fl::focus()) << "the focus is back on the status field";
+        EXPECT_TRUE(g_ui->window->shown()) << "Escape closed the main window too";
     }
 }
 
@@ -500,7 +614,9 @@ uint64_t recordedSeed()
 TEST_F(RunTest, EachRunPicksTheOrderOfItsOwnSeed)
 {
     makeSources(6);
-    g_ui->minFreeInput->value("101"); // drain only: the order shows without copying
+    // Drain only, the order shows without copying: the sources lie on the
+    // target's volume, which is then less than 100 % free.
+    g_ui->minFreeInput->value("100");
     // The scan order, from which the order a seed must give is worked out.
     ASSERT_EQ(0, scanSource(source.path().c_str()));
     std::vector<std::string> scanned = candidatePaths();

@@ -1,5 +1,6 @@
 // test_source_target.cpp: "...", "zufügen" and "entfernen" with a scripted directory chooser.
 #include "filler_ui.h"
+#include "shown_path.h"
 #include "source_target.h"
 #include "window_fixture.h"
 
@@ -107,8 +108,9 @@ TEST_F(SourceTarget, AddListsTheNormalisedPathAndStartsNextInItsParent)
         {"drive root with backslash", "D:\\", "D:\\", "D:\\"},
         {"a folder AC\\DC", "/Musik/AC\\DC/", "/Musik/AC\\DC", "/Musik"},
         {"folder on a drive root", "D:/Musik", "D:/Musik", "D:"},
-        {"root", "/", "/", ""},
-        {"folder below root", "/Musik/", "/Musik", ""},
+        {"root", "/", "/", "/"},
+        // The root, not an empty start, which FLTK's chooser takes as its working folder.
+        {"folder below root", "/Musik/", "/Musik", "/"},
         {"only one trailing slash goes", "/media/usb//", "/media/usb/", "/media/usb"},
         {"no slash at all", "Musik", "Musik", "Musik"},
         {"umlauts pass as bytes", "D:/Hörbücher/Ärzte/", "D:/Hörbücher/Ärzte", "D:/Hörbücher"},
@@ -185,7 +187,7 @@ TEST_F(SourceTarget, AddRefusesAPathLongerThan259Bytes)
     }
 }
 
-TEST_F(SourceTarget, TargetTakesTheChoiceUnchangedAndCancelEmpties)
+TEST_F(SourceTarget, TargetTakesTheChoiceUnchangedAndCancelKeepsTheField)
 {
     struct Case {
         const char* name;
@@ -199,7 +201,8 @@ TEST_F(SourceTarget, TargetTakesTheChoiceUnchangedAndCancelEmpties)
         {"umlauts kept", "", "E:/Hörbücher/", "E:/Hörbücher/"},
         {"longer than a path buffer, kept whole", "", "/z/" + std::string(400, 'z'),
          "/z/" + std::string(400, 'z')},
-        {"cancel empties a path", "E:/Musik", kCancel, ""},
+        {"cancel keeps a typed path", "E:/Musik", kCancel, "E:/Musik"},
+        {"cancel keeps a half-typed one", "/media/us", kCancel, "/media/us"},
         {"cancel on an empty field", "", kCancel, ""},
     };
     // One after another: the start stays "/" whatever was chosen before.
@@ -257,6 +260,52 @@ TEST_F(SourceTarget, RemoveOnAnEmptyListDoesNothing)
     EXPECT_EQ(0, ui->sourceBrowser->size());
     EXPECT_STREQ("/", g_lastSourceDir);
     EXPECT_TRUE(g_fake.calls.empty());
+}
+
+// On Windows the window shows Windows' spelling and takes a target as
+// Explorer and the command line give it; the rules, tried here on Linux.
+TEST(WindowsSpelling, PathsShowWithBackslashesAndTargetsAreTakenAsWindowsTakesThem)
+{
+    struct Shown {
+        const char* path;
+        const char* shown;
+    } shown[] = {
+        {"T:/Musik/Pop/lied.mp3", "T:\\Musik\\Pop\\lied.mp3"},
+        {"T:", "T:\\"},
+        {"\\\\server/share/Musik", "\\\\server\\share\\Musik"},
+        {"", ""},
+    };
+    for (const Shown& c : shown) {
+        EXPECT_EQ(c.shown, shownPath(c.path, true)) << c.path;
+        EXPECT_EQ(c.path, shownPath(c.path, false)) << c.path << ": Linux shows the path as it is";
+    }
+    struct Start {
+        const char* added;
+        const char* start;
+    } starts[] = {
+        {"T:/Musik", "T:\\"},
+        {"T:/Musik/Pop", "T:\\Musik"},
+        {"T:", "T:\\"},
+        {"/Musik", "\\"},
+    };
+    for (const Start& c : starts)
+        EXPECT_EQ(c.start, startOfNextChoice(c.added, true)) << c.added;
+    struct Taken {
+        const char* typed;
+        const char* taken;
+    } taken[] = {
+        {"\"T:\\Ziel\"", "T:\\Ziel"},
+        {"T:\\Ziel ", "T:\\Ziel"},
+        {"\"T:\\Ziel\"  ", "T:\\Ziel"},
+        {"\"T:\\Ziel \"", "T:\\Ziel"},
+        {"T:\\Mein Ziel", "T:\\Mein Ziel"},
+        {"\"", "\""},
+        {"   ", ""},
+    };
+    for (const Taken& c : taken) {
+        EXPECT_EQ(c.taken, takenTarget(c.typed, true)) << c.typed;
+        EXPECT_EQ(c.typed, takenTarget(c.typed, false)) << c.typed << ": Linux takes the text as it is";
+    }
 }
 
 } // namespace

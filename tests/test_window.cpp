@@ -4,8 +4,10 @@
 
 #include "filler_ui.h"
 #include "run_control.h"
+#include "folder_chooser.h"
 #include "source_target.h"
 #include "window_fixture.h"
+#include "window_keys.h"
 
 #include "test_files.h"
 
@@ -19,8 +21,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <set>
@@ -232,6 +236,32 @@ TEST_F(StartedWindow, ShowsEveryWidgetWholeApartAndInReadingOrder)
     for (size_t i = 1; i < sizeof column / sizeof column[0]; ++i)
         EXPECT_LE(column[i - 1]->y() + column[i - 1]->h(), column[i]->y())
             << columnNames[i] << " must come below " << columnNames[i - 1];
+}
+
+// Tab walks the controls as they read: row by row from the top, each row
+// from the left; every control that can take the focus is on the walk, the
+// progress bar (which can't) is not; the walk starts in the target field.
+TEST_F(StartedWindow, TabWalksTheControlsInReadingOrder)
+{
+    Fl_Widget* order[16];
+    int count = readingOrder(ui, order, 16);
+    ASSERT_EQ(ui->window->children() - 1, count) << "every widget but the progress bar";
+    for (int i = 1; i < count; ++i) {
+        const Fl_Widget* a = order[i - 1];
+        const Fl_Widget* b = order[i];
+        bool sameRow = a->y() < b->y() + b->h() && b->y() < a->y() + a->h();
+        EXPECT_TRUE(sameRow ? a->x() < b->x() : a->y() < b->y())
+            << (b->label() ? b->label() : "the source list") << " comes too soon after "
+            << (a->label() ? a->label() : "the source list");
+    }
+    for (int i = 0; i < ui->window->children(); ++i) {
+        Fl_Widget* child = ui->window->child(i);
+        bool listed = std::find(order, order + count, child) != order + count;
+        EXPECT_EQ(child != ui->progressBar, listed) << (child->label() ? child->label() : "a widget");
+    }
+    showWindow(ui);
+    Fl::check();
+    EXPECT_EQ(ui->targetInput, Fl::focus()) << "the keys go to the target field first";
 }
 
 TEST_F(StartedWindow, RestsWithOnlyTheRestingWidgetsVisible)
@@ -463,32 +493,79 @@ void collectTexts(Fl_Widget* w, std::set<std::string>* texts)
             collectTexts(group->child(i), texts);
 }
 
-// FLTK's directory chooser, as fl_dir_chooser builds it after start-up, says
-// everything in German; so do the buttons of FLTK's message boxes.
-TEST_F(StartedWindow, FltksChooserAndMessageBoxesSpeakGerman)
+// The buttons of w or below, by their labels.
+void collectButtons(Fl_Widget* w, std::vector<Fl_Button*>* buttons)
+{
+    if (Fl_Button* button = dynamic_cast<Fl_Button*>(w))
+        buttons->push_back(button);
+    if (Fl_Group* group = w->as_group())
+        for (int i = 0; i < group->children(); ++i)
+            collectButtons(group->child(i), buttons);
+}
+
+// What the shown chooser held, taken while it was open.
+struct ChooserSeen {
+    std::string title;
+    std::set<std::string> texts;
+    std::vector<std::string> cramped;  // labels wider than their buttons
+};
+
+void cbLookAtChooser(void* data)
+{
+    ChooserSeen* seen = static_cast<ChooserSeen*>(data);
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+        if (w == g_ui->window || !w->label())
+            continue;
+        seen->title = w->label();
+        collectTexts(w, &seen->texts);
+        std::vector<Fl_Button*> buttons;
+        collectButtons(w, &buttons);
+        for (Fl_Button* button : buttons) {
+            if (!button->label() || !*button->label() || dynamic_cast<Fl_Check_Button*>(button))
+                continue;
+            fl_font(button->labelfont(), button->labelsize());
+            if (fl_width(button->label()) > button->w() - Fl::box_dw(button->box()))
+                seen->cramped.push_back(button->label());
+        }
+        for (Fl_Button* button : buttons)
+            if (button->label() && strcmp(button->label(), "Abbrechen") == 0) {
+                button->do_callback();
+                return;
+            }
+        w->hide();
+        return;
+    }
+}
+
+// The program's chooser says everything in German, in words for folders,
+// and every button's label fits it, "Abbrechen" too; so do the buttons of
+// FLTK's message boxes speak German. Closed without a choice it gives none.
+TEST_F(StartedWindow, TheChooserSpeaksGermanOfFoldersAndItsButtonsFit)
 {
     EXPECT_STREQ("OK", fl_ok);
     EXPECT_STREQ("Abbrechen", fl_cancel);
     EXPECT_STREQ("Schließen", fl_close);
+    EXPECT_STREQ("Neuer Ordner", Fl_File_Chooser::new_directory_label) << "the prompt of its new-folder button";
     TempDir home;
-    Fl_File_Chooser chooser(home.path().c_str(), "*", Fl_File_Chooser::DIRECTORY, "Quellverzeichnis auswählen");
-    chooser.show();
-    Fl::check();
-    Fl_Window* shown = Fl::first_window();
-    ASSERT_NE(nullptr, shown);
-    ASSERT_STREQ("Quellverzeichnis auswählen", shown->label());
-    std::set<std::string> texts;
-    collectTexts(shown, &texts);
-    chooser.hide();
-    for (const char* german : {"Favoriten", "Zu Favoriten hinzufügen", "Favoriten verwalten",
-                               "Dateisysteme", "Neues Verzeichnis anlegen.", "Vorschau",
-                               "Versteckte Dateien zeigen", "Dateiname:", "Zeigen:", "OK",
-                               "Abbrechen", "Alle Dateien (*)", "Eigener Filter"})
-        EXPECT_EQ(1u, texts.count(german)) << "missing: " << german;
-    for (const char* english : {"Favorites", "Add to Favorites", "Manage Favorites", "File Systems",
-                                "Create a new directory.", "Preview", "Show hidden files",
-                                "Filename:", "Show:", "Cancel", "All Files (*)", "Custom Filter"})
-        EXPECT_EQ(0u, texts.count(english)) << "still in English: " << english;
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call == 0 ? "the chooser built" : "the chooser shown again");
+        ChooserSeen seen;
+        Fl::add_timeout(0.2, cbLookAtChooser, &seen);
+        EXPECT_EQ(nullptr, g_dirChooser("Quellverzeichnis auswählen", home.path().c_str(), 0));
+        EXPECT_EQ("Quellverzeichnis auswählen", seen.title);
+        for (const char* german : {"Favoriten", "Zu Favoriten hinzufügen", "Favoriten verwalten",
+                                   "Dateisysteme", "Neuen Ordner anlegen.", "Vorschau",
+                                   "Versteckte Dateien zeigen", "Ordner:", "Zeigen:", "OK",
+                                   "Abbrechen", "Alle Dateien (*)", "Eigener Filter"})
+            EXPECT_EQ(1u, seen.texts.count(german)) << "missing: " << german;
+        for (const char* english : {"Favorites", "Add to Favorites", "Manage Favorites", "File Systems",
+                                    "Create a new directory.", "Preview", "Show hidden files",
+                                    "Filename:", "Dateiname:", "Show:", "Cancel", "All Files (*)",
+                                    "Custom Filter"})
+            EXPECT_EQ(0u, seen.texts.count(english)) << "not the program's word: " << english;
+        for (const std::string& label : seen.cramped)
+            ADD_FAILURE() << "\"" << label << "\" is wider than its button";
+    }
 }
 
 } // namespace

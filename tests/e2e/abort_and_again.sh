@@ -34,8 +34,10 @@ shot at-rest
 
 click_at "${AT_START[@]}"
 # The first group of copies waits for its flush: "Abbruch" now, handled at
-# the next pass.
+# the next pass; not within half a second of the start, which would be the
+# second half of a double click.
 wait_held
+sleep 0.6
 click_at "${AT_START[@]}"
 sleep 0.2
 release_hold

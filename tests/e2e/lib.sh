@@ -232,9 +232,11 @@ wait_for_rest() {
 
 # A raw grab takes milliseconds, so it hardly delays what follows it during
 # a run; the grabs become PNG files in the artefacts folder at the end.
-shot() { # NAME [WINDOW]
+shot() { # NAME [WINDOW, or root for the whole screen]
     mkdir -p "$WORK/shots"
-    timeout 5 xwd -id "${2:-$MAIN_WIN}" -silent -out "$WORK/shots/$1.xwd" 2>/dev/null \
+    local which=(-id "${2:-$MAIN_WIN}")
+    [ "${2:-}" = root ] && which=(-root)
+    timeout 5 xwd "${which[@]}" -silent -out "$WORK/shots/$1.xwd" 2>/dev/null \
         || { rm -f "$WORK/shots/$1.xwd"; log "no screenshot '$1' (window gone?)"; }
 }
 

@@ -40,7 +40,7 @@ while IFS='|' read -r source page heading; do
   while IFS= read -r status; do
     # The fixed text before the first placeholder must open a line; a status
     # without placeholders must be the whole tag.
-    prefix=$(sed -E 's/(^|[ (])[A-Z]+([ ,)%]|$).*/\1/' <<<"$status")
+    prefix=$(sed -E 's/(^|[ (])[A-Z]+([ ,.)%]|$).*/\1/' <<<"$status")
     if [ "$prefix" = "$status" ]; then
       grep -qxF -- "$status" <<<"$lines" || fail "$page does not list the status '$status'"
     else

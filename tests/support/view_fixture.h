@@ -2,6 +2,8 @@
 // source tree into a fresh target folder, and the engine's state put back.
 #pragma once
 
+#include "end_hints.h"
+
 #include "recording_view.h"
 #include "test_files.h"
 

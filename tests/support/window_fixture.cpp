@@ -4,6 +4,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "folder_chooser.h"
 #include "held_fill.h"
 #include "platform.h"
 #include "run_control.h"
@@ -39,7 +40,7 @@ void StartedWindow::SetUp()
 
 void StartedWindow::TearDown()
 {
-    g_dirChooser = fl_dir_chooser;
+    g_dirChooser = chooseFolder;
     g_runSeed = platformRandomSeed;
     g_passShowSeconds = kPassShowSeconds;
     g_drainPassesPerBreath = kDrainPassesPerBreath;
@@ -199,8 +200,8 @@ std::string padded(const std::string& dir, size_t length)
 std::vector<UnusableTarget> unusableTargets(const std::string& dir)
 {
     return {
-        {"empty field", "", "Fehler: Kein Zielverzeichnis."},
-        {"260 bytes", padded(dir, 260), "Fehler: Zielpfad zu lang."},
-        {"far too long", padded(dir, 1000), "Fehler: Zielpfad zu lang."},
+        {"empty field", "", "Fehler: Kein Ziel angegeben. Einen Ordner bei „Ziel“ eintragen oder mit „...“ wählen."},
+        {"260 bytes", padded(dir, 260), "Fehler: Pfad des Ziels zu lang. Einen Ordner mit kürzerem Pfad wählen."},
+        {"far too long", padded(dir, 1000), "Fehler: Pfad des Ziels zu lang. Einen Ordner mit kürzerem Pfad wählen."},
     };
 }

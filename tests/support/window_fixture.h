@@ -1,6 +1,7 @@
 // window_fixture.h: the window as startUp() leaves it, built afresh for a test, and a run watched check by check.
 #pragma once
 
+#include "end_hints.h"
 #include "fill_view.h"
 #include "filler_ui.h"
 #include "test_files.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A long fill from T: onto U: is seen going: mid-fill the status reads
-# "wird kopiert, ..." and the progress bar is up; "Abbruch" then stops it.
-# At rest the status reads "Fertig! N Dateien kopiert (...), Abbruch.", the
+# "wird kopiert, ...", the progress bar is up and "Quelle" and "Ziel" show
+# the pass's paths with '\'; "Abbruch" then stops it.
+# At rest the status reads "Fertig! N Dateien kopiert (...), abgebrochen.", the
 # target holds those N copies, fewer than
 # there are files, each whole, numbered from 0000 without a gap, and no
 # temporary file.
@@ -32,11 +33,16 @@ case $status in
 *) fail "mid-fill the status reads '$status'" ;;
 esac
 window_at_rest && fail "mid-fill the progress bar is not shown"
+# The two paths of the pass, spelled as Windows spells them.
+source_shown=$(copied_text "$MAIN_WIN" 400 307) || fail "\"Quelle\" could not be read"
+target_shown=$(copied_text "$MAIN_WIN" 400 337) || fail "\"Ziel\" could not be read"
+[[ $source_shown == 'T:\Sammlung\'* && $source_shown != */* ]] || fail "mid-fill \"Quelle\" reads '$source_shown'"
+[[ $target_shown == 'U:\'[0-9]* && $target_shown != */* ]] || fail "mid-fill \"Ziel\" reads '$target_shown'"
 click_at "${AT_START[@]}"
 wait_for_end
 shot aborted
 log "at rest after $((SECONDS - started)) s"
 copied=$(check_copies "$stick" 1)
 [ "$copied" -lt "$total" ] || fail "all $total files were copied: \"Abbruch\" came too late"
-expect_end "$copied" Abbruch
+expect_end "$copied" abgebrochen
 log "ok: mid-fill \"$status\"; Abbruch left $copied of $total whole copies: $END_STATUS"

@@ -6,7 +6,8 @@
 # after `set -euo pipefail`; they run inside a mount namespace of their own
 # (scripts/test-windows-program.sh) with WINE, WINESERVER, WINEPREFIX,
 # CLIPBOARD_TEXT (the probe that prints the clipboard), START_LINK (that
-# opens a shortcut) and CLOSE_WINDOW (the close box's X message) set; their
+# opens a shortcut), CLOSE_WINDOW (the close box's X message) and
+# CLICK_TWICE (two clicks the X server spaces) set; their
 # first argument is the .exe.
 
 # shellcheck shell=bash disable=SC2034
@@ -47,7 +48,7 @@ e2e_wine_begin() { # EXE
 }
 
 # The text of the field under X Y of window WIN, as a person would take it:
-# selected with ctrl+a and copied with ctrl+c, then read from the Windows
+# focused with a short drag, selected with ctrl+a and copied with ctrl+c, then read from the Windows
 # clipboard. During a run the status changes up to 30 times a second, and
 # each change drops the selection: both keys go at once, so that they are
 # handled at the same breath of the run, and a copy that brought nothing is
@@ -56,7 +57,9 @@ copied_text() { # WIN X Y
     local attempt
     for attempt in 1 2 3 4 5; do
         "$WINE" "$CLIPBOARD_TEXT" --clear >/dev/null 2>&1 || true
-        timeout 5 xdotool mousemove --window "$1" "$2" "$3" click --delay 1 1
+        # A short drag, not a click: a click on the status field opens its window.
+        timeout 5 xdotool mousemove --window "$1" "$2" "$3" mousedown 1 \
+            mousemove --window "$1" $(($2 + 12)) "$3" mouseup 1
         timeout 5 xdotool key --delay 0 ctrl+a ctrl+c
         if timeout 10 "$WINE" "$CLIPBOARD_TEXT" --wait 2>/dev/null | tr -d '\r'; then
             return 0
@@ -149,7 +152,7 @@ run_ended() {
 wait_for_end() { wait_until "the end of the run" run_ended; }
 
 # END_STATUS as it must read after COUNT copies, the fill having ended for
-# ENDING ("alle Dateien bearbeitet", "Zielmedium voll", "Abbruch"), with no
+# ENDING ("alle Dateien bearbeitet", "Zielmedium voll", "abgebrochen"), with no
 # file passed over; the size is the program's to say.
 expect_end() { # COUNT ENDING
     local count files=Dateien want
