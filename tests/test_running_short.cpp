@@ -125,12 +125,9 @@ TEST(RunningShort, NoDescriptorLeftForAFolderEndsTheRunBeforeTheFirstCopy)
     EXPECT_TRUE(listDir(tmp / "dst").empty()) << "nothing copied, no temporary file";
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ASAN 1
-#else
-#define UNDER_ASAN 0
-#endif
-
+// AddressSanitizer reserves far more address space than any limit that
+// would hold a list short, so this test lives in the plain build only.
+#if !defined(__SANITIZE_ADDRESS__)
 // The size of the address space now, in bytes, from /proc/self/statm.
 rlim_t addressSpaceNow()
 {
@@ -148,8 +145,6 @@ rlim_t addressSpaceNow()
 // child holds: 60 lines of one folder of 1000 long names want about 14 MiB.
 TEST(RunningShort, AListThatCanNotGrowEndsTheRunBeforeTheFirstCopy)
 {
-    if (UNDER_ASAN)
-        GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
     TempDir tmp;
     const std::string name(200, 'x');
     for (int i = 0; i < 1000; ++i)
@@ -164,6 +159,7 @@ TEST(RunningShort, AListThatCanNotGrowEndsTheRunBeforeTheFirstCopy)
     EXPECT_TRUE(startsWith(status, "Fehler: Zu wenig Speicher für die Liste: " + tmp / "src/")) << status;
     EXPECT_TRUE(listDir(tmp / "dst").empty()) << "nothing copied, no temporary file";
 }
+#endif
 
 // A file larger than the file-size limit (as FAT32's 4 GiB is for a bigger
 // one) is passed over as too large; the program is not ended by SIGXFSZ,
