@@ -21,6 +21,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -843,11 +844,19 @@ TEST_F(InjectedFault, AFolderAnotherFillHoldsIsLeftToItAndItsLeftOversGoOnceItDi
         fillHeld(view);
         _exit(1);
     }
+    // The copy is under way once its temporary file holds data: the empty
+    // file the run makes and removes when it takes the folder is not it.
     std::vector<std::string> left;
-    for (int wait = 0; wait < 10000 && left.size() < 2; ++wait) {
-        usleep(1000);
+    auto copyUnderWay = [&] {
         left = dotNames(tmp / "dst");
-    }
+        struct stat st;
+        for (const std::string& name : left)
+            if (name.rfind(".kalvorin-", 0) == 0 && stat((tmp / "dst/" + name).c_str(), &st) == 0 && st.st_size > 0)
+                return left.size() == 2;
+        return false;
+    };
+    for (int wait = 0; wait < 10000 && !copyUnderWay(); ++wait)
+        usleep(1000);
     RunRecord busy = runThroughWindow({{tmp / "src"}, tmp / "dst", false, "0"});
     std::vector<std::string> whileBusy = dotNames(tmp / "dst");
     kill(child, SIGKILL);
