@@ -9,6 +9,7 @@
 #include "passed_over.h"
 #include "path_buffer.h"
 #include "platform.h"
+#include "room_gauge.h"
 #include "source_line_gone.h"
 #include "target_in_source.h"
 #include "temporary_name.h"
@@ -41,6 +42,9 @@ struct Fill {
     int32_t copied;
     int64_t copiedBytes;
     int64_t lastBreathMs;
+    int minimum;            // percent the medium keeps free, as the pass read it
+    size_t copyNameLength;  // of the copy in progress
+    RoomGauge gauge;
     CopyGroup group;  // finished copies waiting for their flush and rename
     char copyBuffer[kCopyBufferSize];
 };
@@ -127,6 +131,10 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
         return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
     CommitResult result;
     commitGroup(&fill->group, &result, inProgress);
+    // After the flush and the renames the medium shows what they took; a
+    // volume that can't be read now ends the fill at the next pass.
+    if (!result.failed)
+        readRoomGauge(&fill->gauge, true);
     fill->copied += result.renamed;
     fill->copiedBytes += result.renamedBytes;
     // A rename refused makes the fill look too: a medium that went takes
@@ -207,6 +215,18 @@ static PaceAnswer paceChunk(void* data, PlatformFile inProgress, int64_t written
     return fill->targetFull ? kPaceGiveUp : kPaceFlushed;
 }
 
+// Once the source is open and its size known: whether the medium still
+// keeps the minimum free after it; a copy it lets through is counted against
+// the room known.
+static bool roomForCopy(void* data, int64_t size)
+{
+    Fill* fill = static_cast<Fill*>(data);
+    if (!roomForFile(&fill->gauge, size, fill->minimum))
+        return false;
+    startCopy(&fill->gauge, size, fill->copyNameLength);
+    return true;
+}
+
 // A quarter of the bound, so that what write-behind leaves of a copy (two
 // ranges at most) stays well within it; whole chunks.
 static int64_t rangeBytes(const CopyGroup& group)
@@ -224,7 +244,6 @@ struct Pick {
     const char* destName;   // in the target folder
     const char* destPath;   // the same as the window shows it
     bool destFits;          // the destination's path fits a path buffer
-    uint64_t room;          // what the gauge read, or kRoomUnknown
 };
 
 // Copies the picked file and says what follows. Returns 0 to go on with the
@@ -240,12 +259,15 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
     // A copy of the group not yet renamed is as good as there: beside
     // originals its name is taken.
     bool taken = fill->keepExisting && groupHoldsDest(&fill->group, pick.destName);
-    CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, breatheWhileWaiting, fill};
+    CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, roomForCopy,
+                     breatheWhileWaiting, fill};
     CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
-                           fill->keepExisting ? kDestKeep : kDestReplace, pick.room,
+                           fill->keepExisting ? kDestKeep : kDestReplace, kRoomUnknown,
                            fill->copyBuffer, sizeof fill->copyBuffer, &pace};
+    fill->copyNameLength = strlen(pick.destName);
     CopyResult result = !pick.destFits || taken ? kCopyPassedOver
                                                 : copyToTemporary(request, tempName, &err, &bytes);
+    endCopy(&fill->gauge);
     switch (result) {
     case kCopyDone:
         addToGroup(&fill->group, tempName, pick.destName, bytes);
@@ -294,14 +316,12 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     const char* slash = strrchr(sourcePath, '/');
     const char* fileName = slash ? slash + 1 : sourcePath;
     int32_t pass = fill->total - g_candidateCount;
-    // The gauge measures the held folder, and its reading also weighs the
-    // file: one question to the volume a pass that may copy (on exfat-fuse
-    // each one counts the free clusters anew). A drain, once begun, lasts:
-    // its passes need no reading.
-    uint64_t room = kRoomUnknown, unitBytes = 0;
+    // The gauge measures the held folder when its last reading is old; in
+    // between, the room known is that reading less what was written since
+    // (on exfat-fuse each reading counts the free clusters anew). A drain,
+    // once begun, lasts: its passes need no reading.
     bool draining = fill->targetFull || g_abortRequested;
-    int freePct = draining ? 0 : freePercent(fill->target->folder, &room, &unitBytes);
-    if (freePct < 0)
+    if (!draining && readRoomGaugeIfDue(&fill->gauge) != 0)
         return failAfterCommit(fill, outcome, FillEnd::targetUnreachable, fill->target->dir, errno);
 
     char destName[kPathBufferSize];
@@ -313,11 +333,13 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
         destPath[0] = '\0';
 
     view.showPass(pass, sourcePath);
-    // Less room than one allocation unit takes no more file (but an empty
-    // one): the rest drains without a file opened.
-    if (!draining
-        && (freePct < readMinimum(view.minimumText()) || (room != kRoomUnknown && room < unitBytes)))
-        fill->targetFull = 1;
+    // Where no file but an empty one could keep the minimum free any more,
+    // the rest drains without a file opened.
+    if (!draining) {
+        fill->minimum = readMinimum(view.minimumText());
+        if (!roomForAnyFile(&fill->gauge, fill->minimum))
+            fill->targetFull = 1;
+    }
 
     if (fill->targetFull || g_abortRequested) {
         // Before the first drained pass the finished copies get their names.
@@ -328,9 +350,9 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
             breathe(fill);
         ++fill->drained;
     } else {
-        view.showCopying(pass, fill->total, freePct, destPath);
+        view.showCopying(pass, fill->total, knownPercent(fill->gauge), destPath);
         breathe(fill);
-        Pick pick = {sourcePath, destName, destPath, destFits, room};
+        Pick pick = {sourcePath, destName, destPath, destFits};
         if (copyPicked(fill, pick, outcome) != 0)
             return -1;
     }
@@ -372,6 +394,9 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     fill.copied = 0;
     fill.lastBreathMs = monotonicMs();
     fill.copiedBytes = 0;
+    fill.minimum = 0;
+    fill.copyNameLength = 0;
+    openRoomGauge(&fill.gauge, hold.target.folder);
     fill.total = g_candidateCount;
     view.showProgressRange(fill.total);
 
