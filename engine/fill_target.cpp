@@ -203,6 +203,7 @@ static PaceAnswer paceChunk(void* data, PlatformFile inProgress, int64_t written
 {
     Fill* fill = static_cast<Fill*>(data);
     breatheIfDue(fill);
+    copyProgress(&fill->gauge, written);
     if (g_abortRequested && written > 0)
         return kPaceGiveUp;
     if (!groupWouldOverflow(&fill->group, bytes))
@@ -221,7 +222,7 @@ static PaceAnswer paceChunk(void* data, PlatformFile inProgress, int64_t written
 static bool roomForCopy(void* data, int64_t size)
 {
     Fill* fill = static_cast<Fill*>(data);
-    if (!roomForFile(&fill->gauge, size, fill->minimum))
+    if (!roomForFile(&fill->gauge, size, fill->copyNameLength, fill->minimum))
         return false;
     startCopy(&fill->gauge, size, fill->copyNameLength);
     return true;
@@ -337,7 +338,7 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     // the rest drains without a file opened.
     if (!draining) {
         fill->minimum = readMinimum(view.minimumText());
-        if (!roomForAnyFile(&fill->gauge, fill->minimum))
+        if (!roomForAnyFile(&fill->gauge, strlen(destName), fill->minimum))
             fill->targetFull = 1;
     }
 

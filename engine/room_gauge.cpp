@@ -36,7 +36,9 @@ int readRoomGauge(RoomGauge* gauge, bool namesMade)
     gauge->freeUnits = freeUnits;
     gauge->totalUnits = unit == 0 ? 0 : totalUnits;
     gauge->unitBytes = unit;
-    gauge->spentUnits = gauge->copyUnits;
+    // The part of the copy in progress written so far is in the reading.
+    uint64_t seen = gauge->unitBytes == 0 ? 0 : (uint64_t)gauge->copyWritten / gauge->unitBytes;
+    gauge->spentUnits = gauge->copyUnits > seen ? gauge->copyUnits - seen : 0;
     if (namesMade)
         gauge->entryBytes = gauge->copyEntry;
     gauge->fresh = gauge->copyUnits == 0;
@@ -71,33 +73,35 @@ static uint64_t floorUnits(uint64_t totalUnits, int minimum)
     return totalUnits / 100 * (uint64_t)minimum + ((totalUnits % 100) * (uint64_t)minimum + 99) / 100;
 }
 
-// names: the margin of the names still to be made counts against the room.
-static bool fitsKnown(const RoomGauge& gauge, int64_t size, int minimum, bool names)
+// Whether size bytes under a name of nameLength fit: the data rounded up to
+// whole units, and where a minimum is to be kept, the margin of its names
+// too. pending: the margin of the names not yet seen by a reading counts.
+static bool fitsKnown(const RoomGauge& gauge, int64_t size, size_t nameLength, int minimum, bool pending)
 {
     if (gauge.totalUnits == 0)
         return minimum <= 100;
-    uint64_t need = unitsFor(size < 0 ? 0 : (uint64_t)size, gauge.unitBytes) + (minimum > 0 ? 1 : 0);
-    uint64_t spent = gauge.spentUnits + (names ? unitsFor(gauge.entryBytes, gauge.unitBytes) : 0);
-    uint64_t known = spent < gauge.freeUnits ? gauge.freeUnits - spent : 0;
+    uint64_t names = (pending ? gauge.entryBytes : 0) + (minimum > 0 ? namesBytes(nameLength) : 0);
+    uint64_t need = gauge.spentUnits + unitsFor(size < 0 ? 0 : (uint64_t)size, gauge.unitBytes)
+        + unitsFor(names, gauge.unitBytes);
     uint64_t keep = floorUnits(gauge.totalUnits, minimum);
-    return known >= keep && known - keep >= need;
+    return gauge.freeUnits >= keep && gauge.freeUnits - keep >= need;
 }
 
-bool roomForFile(RoomGauge* gauge, int64_t size, int minimum)
+bool roomForFile(RoomGauge* gauge, int64_t size, size_t nameLength, int minimum)
 {
-    if (fitsKnown(*gauge, size, minimum, true))
+    if (fitsKnown(*gauge, size, nameLength, minimum, true))
         return true;
     // What is known may be less than what is there: a fresh reading
     // decides. Where a minimum is to be kept, the names still to be made
     // count against it; with none, a folder that can't grow says so itself.
     if (!gauge->fresh && readRoomGauge(gauge) != 0)
         return false;
-    return fitsKnown(*gauge, size, minimum, minimum > 0);
+    return fitsKnown(*gauge, size, nameLength, minimum, minimum > 0);
 }
 
-bool roomForAnyFile(RoomGauge* gauge, int minimum)
+bool roomForAnyFile(RoomGauge* gauge, size_t nameLength, int minimum)
 {
-    return roomForFile(gauge, 1, minimum);
+    return roomForFile(gauge, 1, nameLength, minimum);
 }
 
 void startCopy(RoomGauge* gauge, int64_t size, size_t nameLength)
@@ -109,8 +113,14 @@ void startCopy(RoomGauge* gauge, int64_t size, size_t nameLength)
     gauge->fresh = false;
 }
 
+void copyProgress(RoomGauge* gauge, int64_t written)
+{
+    gauge->copyWritten = written;
+}
+
 void endCopy(RoomGauge* gauge)
 {
     gauge->copyUnits = 0;
     gauge->copyEntry = 0;
+    gauge->copyWritten = 0;
 }

@@ -30,6 +30,7 @@ struct RoomGauge {
     bool fresh;             // nothing was written since the reading
     uint64_t copyUnits;     // the copy in progress, which a reading sees only in part,
     uint64_t copyEntry;     // and its names
+    int64_t copyWritten;    // what it has written so far
 };
 
 void openRoomGauge(RoomGauge* gauge, PlatformFolder folder);
@@ -41,15 +42,20 @@ int readRoomGauge(RoomGauge* gauge, bool namesMade = false);
 int readRoomGaugeIfDue(RoomGauge* gauge);
 // Whole percent free by what is known, 0 to 100; 100 where the volume gives no size.
 int knownPercent(const RoomGauge& gauge);
-// Whether a file of size bytes may still be copied: with a minimum above 0,
-// the medium must keep at least that percent free after the file's data and
-// one allocation unit more for the folder its name may make grow; with 0 the
-// data alone must fit. Where the room known says no, the volume is read again
-// (unless nothing was written since): the answer is what a fresh reading gives.
-bool roomForFile(RoomGauge* gauge, int64_t size, int minimum);
-// Whether any file but an empty one could still be copied, as roomForFile.
-bool roomForAnyFile(RoomGauge* gauge, int minimum);
+// Whether a file of size bytes under a name of nameLength bytes may still
+// be copied. With a minimum above 0 the medium must keep at least that
+// percent free after the file's data and a margin for the names in its
+// folder (the file's own and those of the copies not yet renamed), each
+// rounded up to whole allocation units; with 0 the data alone must fit.
+// Where the room known says no, the volume is read again (unless nothing
+// was written since): the answer is what a fresh reading gives.
+bool roomForFile(RoomGauge* gauge, int64_t size, size_t nameLength, int minimum);
+// Whether a file of one byte under a name of nameLength bytes could still be
+// copied, as roomForFile: where it can't, no file but an empty one can.
+bool roomForAnyFile(RoomGauge* gauge, size_t nameLength, int minimum);
 // A copy of size bytes under a name of nameLength bytes is about to be written.
 void startCopy(RoomGauge* gauge, int64_t size, size_t nameLength);
+// The copy in progress has written bytes so far.
+void copyProgress(RoomGauge* gauge, int64_t written);
 // The copy in progress is over, whatever became of it.
 void endCopy(RoomGauge* gauge);

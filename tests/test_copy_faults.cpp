@@ -253,12 +253,15 @@ TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
     EXPECT_EQ(freeBefore, volumePercent(tmp / "stick")) << "nothing may have been written";
 }
 
-// Each pass measures anew; the first pass measured below the minimum drains,
-// and every later one too, while a pass at exactly the minimum still copies.
-TEST_F(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
+// A copy is made only where the medium keeps the minimum free after it:
+// each 256 KiB file takes 6.25 % of 4 MiB (64 of 1024 pages), and one page
+// more is kept for the names in the folder, so the passes measuring 100, 93
+// ... 62 copy and the one at 56 would leave 49.9 %: that file and every
+// later one is left for room (no pass drains, a smaller file could still
+// come), the run ends "Zielmedium voll." and the medium keeps the minimum.
+TEST_F(FreeSpaceLimit, NoCopyTakesTheMediumBelowTheMinimum)
 {
     TempDir tmp;
-    // Each 256 KiB file takes 6.25 % of 4 MiB: measured 100, 93, 87 ... 50, 43.
     makeSources(tmp / "src", 10, 256 * 1024);
     TmpfsMount target(tmp / "stick", 4096);
     SKIP_UNLESS_MOUNTED(target.failure());
@@ -268,24 +271,16 @@ TEST_F(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
 
     EXPECT_EQ(fertigStatus(FillEnd::drainedFull, tmp / "stick"), run.status);
     ASSERT_EQ(10u, run.passes.size());
-    bool belowSeen = false;
-    int copies = 0, atMinimum = 0;
     for (size_t i = 0; i < run.passes.size(); ++i) {
         const WindowView& pass = run.passes[i];
-        belowSeen = belowSeen || pass.volumePct < minimum;
-        if (belowSeen) {
-            EXPECT_EQ("Zielmedium voll.", pass.status) << "pass " << i << " measured " << pass.volumePct;
-            continue;
-        }
         EXPECT_TRUE(isCopyingStatus(pass.status)) << "pass " << i << " measured " << pass.volumePct << ": " << pass.status;
         EXPECT_NE(std::string::npos, pass.status.find(": " + std::to_string(pass.volumePct) + "%"))
             << "the status must show what this pass measured: " << pass.status;
-        atMinimum += pass.volumePct == minimum;
-        ++copies;
     }
-    EXPECT_TRUE(belowSeen) << "the fixture must reach the limit";
-    EXPECT_EQ(1, atMinimum) << "the fixture must have one pass at exactly the minimum";
-    EXPECT_EQ((size_t)copies, listDir(tmp / "stick").size());
+    EXPECT_EQ(7u, listDir(tmp / "stick").size());
+    int left = volumePercent(tmp / "stick");
+    EXPECT_LE(minimum, left) << "a copy took the medium below the minimum";
+    EXPECT_GT(minimum + 7, left) << "the fill stopped before the minimum was near";
     for (const std::string& name : listDir(tmp / "stick"))
         EXPECT_EQ(readFile(tmp / ("src/" + name.substr(5))), readFile(tmp / ("stick/" + name))) << name;
 }
