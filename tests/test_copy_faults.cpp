@@ -3,6 +3,8 @@
 // the target refuses, vanished sources and copies onto the source itself.
 #include "held_fill.h"
 #include "fill_model.h"
+#include "gauge_clock.h"
+#include "group_interval.h"
 #include "window_fixture.h"
 #include "window_view.h"
 #include "free_percent.h"
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 #include <fcntl.h>
@@ -283,6 +286,123 @@ TEST_F(FreeSpaceLimit, NoCopyTakesTheMediumBelowTheMinimum)
     EXPECT_GT(minimum + 7, left) << "the fill stopped before the minimum was near";
     for (const std::string& name : listDir(tmp / "stick"))
         EXPECT_EQ(readFile(tmp / ("src/" + name.substr(5))), readFile(tmp / ("stick/" + name))) << name;
+}
+
+// The blocks of the medium on dir above its minimum percent: what a fresh
+// reading leaves for the next copy.
+int64_t blocksAboveMinimum(const std::string& dir, int minimum, uint64_t* blockBytes)
+{
+    struct statvfs vfs;
+    if (statvfs(dir.c_str(), &vfs) != 0)
+        return -1;
+    *blockBytes = vfs.f_frsize;
+    int64_t keep = (int64_t)((vfs.f_blocks * (uint64_t)minimum + 99) / 100);
+    return (int64_t)vfs.f_bavail - keep;
+}
+
+// On real file systems too, whose folders take blocks of their own: files
+// of mixed sizes (a few of 900 KiB, many small ones) onto a medium of 8 MiB
+// with a minimum of 30. At the end it has at least the minimum free, and
+// no file that was left would have fitted: a big one was left, and the small
+// ones after it still came.
+TEST_F(FreeSpaceLimit, FilesOfMixedSizesLeaveTheMinimumFreeOnEveryMedium)
+{
+    TempDir tmp;
+    std::vector<std::pair<std::string, size_t>> files;
+    for (int i = 0; i < 40; ++i) {
+        size_t size = i % 4 == 0 ? 900 * 1024 + (size_t)i * 13 : 3 * 1024 + (size_t)(i * 5003) % (120 * 1024);
+        files.push_back({"lied" + std::to_string(i) + ".mp3", size});
+        writeFile(tmp / ("src/" + files.back().first), patternContent(size, (unsigned)i + 1));
+    }
+    // No name waits for its group: each file's margin in the folder is its own.
+    GroupInterval eachCopy(0);
+    const int minimum = 30;
+    for (const char* medium : {"tmpfs", "ext4", "exfat"}) {
+        SCOPED_TRACE(medium);
+        std::string dir = tmp / (std::string("stick-") + medium);
+        std::unique_ptr<TmpfsMount> tmpfs;
+        std::unique_ptr<Ext4Image> ext4;
+        std::string why;
+        if (std::string(medium) == "tmpfs") {
+            tmpfs.reset(new TmpfsMount(dir, 8192));
+            why = tmpfs->failure();
+        } else if (std::string(medium) == "ext4") {
+            ext4.reset(new Ext4Image(dir, 8));
+            why = ext4->failure();
+        } else {
+            makeDirs(dir);
+            why = mountExfat(dir, 8);
+        }
+        SKIP_UNLESS_MOUNTED(why);
+
+        RunRecord run = runThroughWindow({{tmp / "src"}, dir, false, std::to_string(minimum)});
+
+        EXPECT_EQ(fertigStatus(FillEnd::drainedFull, dir), run.status);
+        EXPECT_LE(minimum, volumePercent(dir)) << "a copy took the medium below the minimum";
+        uint64_t block = 0;
+        int64_t room = blocksAboveMinimum(dir, minimum, &block);
+        ASSERT_GT(block, 0u);
+        int left = 0;
+        for (const auto& f : files) {
+            if (pathExists(dir + "/" + f.first)) {
+                EXPECT_EQ(readFile(tmp / ("src/" + f.first)), readFile(dir + "/" + f.first)) << f.first;
+                continue;
+            }
+            ++left;
+            int64_t need = (int64_t)((f.second + block - 1) / block) + 1;
+            EXPECT_GT(need, room) << f.first << " of " << f.second << " bytes was left, and would still fit";
+        }
+        EXPECT_LT(0, left) << "the fixture must leave files for room";
+        EXPECT_TRUE(dotNames(dir).empty()) << "a temporary file was left";
+        if (std::string(medium) == "exfat")
+            unmountExfat(dir);
+    }
+}
+
+// Another writer on the same medium is seen within a tenth of a second: in
+// the middle of a fill onto a real ext4 image a second process takes the
+// medium below the minimum. The gauge's clock moves 10 ms a pass and no
+// commit reads the medium meanwhile, so the fill goes on by what it knows
+// for at most ten more passes, then drains.
+TEST_F(FreeSpaceLimit, AnotherWriterOnTheMediumIsSeenWithinATenthOfASecond)
+{
+    TempDir tmp;
+    for (int i = 0; i < 300; ++i)
+        writeFile(tmp / ("src/lied" + std::to_string(i) + ".mp3"), patternContent(8192, (unsigned)i + 1));
+    Ext4Image stick(tmp / "stick", 32);
+    SKIP_UNLESS_MOUNTED(stick.failure());
+    GroupInterval oneGroup(600000);
+    GroupBound roomForAll(64 << 20);
+    GaugeClock clock;
+    const int flipAt = 55;  // the copying pass after whose check the other writer writes
+    int copyingPasses = 0, afterFlip = 0;
+    std::string failure;
+    FillSetup setup{{tmp / "src"}, tmp / "stick", true, "50"};
+    setup.onPass = [&](const WindowView& pass) {
+        if (!isCopyingStatus(pass.status))
+            return;
+        clock.advance(10);
+        afterFlip += copyingPasses >= flipAt;
+        if (++copyingPasses == flipAt && system(("fallocate -l 20M '" + tmp / "stick/andere.bin" + "'").c_str()) != 0)
+            failure = "fallocate failed";
+    };
+
+    RunRecord run = runThroughWindow(setup);
+
+    ASSERT_EQ("", failure);
+    ASSERT_GT(50, volumePercent(tmp / "stick")) << "the other writer must take the medium below the minimum";
+    EXPECT_LE(afterFlip, 10) << "copies went on for more than 100 ms after the other writer";
+    int copies = 0;
+    for (const std::string& name : listDir(tmp / "stick"))
+        copies += name.find("-lied") != std::string::npos;
+    EXPECT_EQ(flipAt + afterFlip, copies) << "every copying pass before the drain copied";
+    FillOutcome drained = {FillEnd::drainedFull, 0, 0, ""};
+    drained.copied = copies;
+    drained.copiedBytes = copies * 8192;
+    char status[256];
+    formatEndStatus(drained, status, sizeof status);
+    EXPECT_EQ(status, run.status);
+    EXPECT_EQ("Zielmedium voll.", run.passes.back().status);
 }
 
 // A source file that went away since the scan is passed over and counted;

@@ -221,6 +221,31 @@ ThrottledStick::ThrottledStick(const std::string& dir, int sizeMiB, long bytesPe
         device_ = device;
 }
 
+Ext4Image::Ext4Image(const std::string& dir, int sizeMiB) : dir_(dir)
+{
+    if (geteuid() != 0) {
+        failure_ = "a loop device needs root";
+        return;
+    }
+    failure_ = enterPrivateMounts();
+    if (!failure_.empty())
+        return;
+    makeDirs(dir);
+    std::string image = dir + ".img";
+    failure_ = runCommand("truncate -s " + std::to_string(sizeMiB) + "M '" + image
+                              + "' && mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '"
+                              + image + "' && mount -o loop '" + image + "' '" + dir + "'",
+                          nullptr);
+    mounted_ = failure_.empty();
+}
+
+Ext4Image::~Ext4Image()
+{
+    if (mounted_)
+        umount2(dir_.c_str(), 0);
+    unlink((dir_ + ".img").c_str());
+}
+
 ThrottledStick::~ThrottledStick()
 {
     if (!device_.empty())
