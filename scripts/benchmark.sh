@@ -506,18 +506,23 @@ min_median() {
   stats "${v[@]}" | awk -F' / ' '{ print $1 " / " $2 }'
 }
 # The target of a row and how it is judged: small files on exFAT-FUSE against
-# the flat cp, every other row against its cp -r.
-row_target() { # WORKLOAD MEDIUM PROGRAM CP FLAT
+# the flat cp; every other row within 1.05 of its cp -r, or faster than the
+# older build where one was timed.
+row_target() { # WORKLOAD MEDIUM PROGRAM CP FLAT BEFORE
   if [ "$1,$2" = small,exfat ]; then
     echo "flat cp: at most 1.0, $(verdict "$(paired_median "$3" "$5")" 1.0)"
+  elif [ "$(verdict "$(paired_median "$3" "$4")" 1.05)" = met ]; then
+    echo "cp: at most 1.05, met"
+  elif [ -n "$6" ] && [ "$(verdict "$(paired_median "$3" "$6")" 1.0)" = met ]; then
+    echo "cp: at most 1.05, missed; faster than before"
   else
-    echo "cp: at most 1.05, $(verdict "$(paired_median "$3" "$4")" 1.05)"
+    echo "cp: at most 1.05, missed"
   fi
 }
 echo
 echo "== results"
 echo
-echo "Machine: $(nproc) CPUs ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1))," \
+echo "Machine: $(nproc --all) CPUs ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1))," \
      "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM," \
      "Linux $(uname -r), FLTK $(dpkg-query -W -f='${Version}' libfltk1.3 2>/dev/null || echo '?')," \
      "Xvfb, $(cp --version | head -n1), $(rsync --version | head -n1 | awk '{ print $1, $2, $3 }')" \
@@ -542,7 +547,7 @@ for w in music small many; do
     name=$w; [ "$w" != many ] || name="tiny (1 KiB)"
     echo "| $name | ${medium_text[$m]} | $(durability_of "$m") | $(min_median "$p") | $(min_median "$b") |" \
          "$(min_median "$c") | $(min_median "$r") | $(min_median "$f") | $(paired "$p" "$c") | $(paired "$p" "$f") |" \
-         "$(paired "$p" "$b") | $(row_target "$w" "$m" "$p" "$c" "$f") | $gmax |"
+         "$(paired "$p" "$b") | $(row_target "$w" "$m" "$p" "$c" "$f" "$b") | $gmax |"
   done
 done
 if [ ${#sticks[@]} -gt 0 ]; then
