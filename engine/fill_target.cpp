@@ -216,13 +216,30 @@ static PaceAnswer paceChunk(void* data, PlatformFile inProgress, int64_t written
     return fill->targetFull ? kPaceGiveUp : kPaceFlushed;
 }
 
+// Whether a file of size bytes under a name of nameLength still keeps the
+// minimum free. Where only the names of the copies waiting for their commit
+// stand in its way, they are made first: then the reading sees what they
+// took. false also when that commit ended the fill (commitFailed says so).
+static bool roomFor(Fill* fill, int64_t size, size_t nameLength)
+{
+    RoomAnswer answer = roomForFile(&fill->gauge, size, nameLength, fill->minimum);
+    if (answer == kRoomOnceNamed) {
+        if (commitCopies(fill, fill->outcome) != 0) {
+            fill->commitFailed = true;
+            return false;
+        }
+        answer = roomForFile(&fill->gauge, size, nameLength, fill->minimum);
+    }
+    return answer == kRoomFits;
+}
+
 // Once the source is open and its size known: whether the medium still
 // keeps the minimum free after it; a copy it lets through is counted against
 // the room known.
 static bool roomForCopy(void* data, int64_t size)
 {
     Fill* fill = static_cast<Fill*>(data);
-    if (!roomForFile(&fill->gauge, size, fill->copyNameLength, fill->minimum))
+    if (!roomFor(fill, size, fill->copyNameLength))
         return false;
     startCopy(&fill->gauge, size, fill->copyNameLength);
     return true;
@@ -282,6 +299,8 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
         return 0;
     case kCopyNoRoom:
         // Not the file's fault: it is not passed over, and a smaller one may fit.
+        if (fill->commitFailed)
+            return -1;
         ++outcome->leftForRoom;
         return 0;
     case kCopyGivenUp:
@@ -338,8 +357,10 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     // the rest drains without a file opened.
     if (!draining) {
         fill->minimum = readMinimum(view.minimumText());
-        if (!roomForAnyFile(&fill->gauge, strlen(destName), fill->minimum))
+        if (!roomFor(fill, 1, strlen(destName)))
             fill->targetFull = 1;
+        if (fill->commitFailed)
+            return -1;
     }
 
     if (fill->targetFull || g_abortRequested) {

@@ -87,21 +87,20 @@ static bool fitsKnown(const RoomGauge& gauge, int64_t size, size_t nameLength, i
     return gauge.freeUnits >= keep && gauge.freeUnits - keep >= need;
 }
 
-bool roomForFile(RoomGauge* gauge, int64_t size, size_t nameLength, int minimum)
+RoomAnswer roomForFile(RoomGauge* gauge, int64_t size, size_t nameLength, int minimum)
 {
     if (fitsKnown(*gauge, size, nameLength, minimum, true))
-        return true;
+        return kRoomFits;
     // What is known may be less than what is there: a fresh reading
-    // decides. Where a minimum is to be kept, the names still to be made
-    // count against it; with none, a folder that can't grow says so itself.
+    // decides. With a minimum to keep, the names still to be made count
+    // against it; with none, a folder that can't grow says so itself.
     if (!gauge->fresh && readRoomGauge(gauge) != 0)
-        return false;
-    return fitsKnown(*gauge, size, nameLength, minimum, minimum > 0);
-}
-
-bool roomForAnyFile(RoomGauge* gauge, size_t nameLength, int minimum)
-{
-    return roomForFile(gauge, 1, nameLength, minimum);
+        return kRoomShort;
+    if (fitsKnown(*gauge, size, nameLength, minimum, minimum > 0))
+        return kRoomFits;
+    if (minimum > 0 && fitsKnown(*gauge, size, nameLength, minimum, false))
+        return kRoomOnceNamed;
+    return kRoomShort;
 }
 
 void startCopy(RoomGauge* gauge, int64_t size, size_t nameLength)

@@ -42,6 +42,13 @@ int readRoomGauge(RoomGauge* gauge, bool namesMade = false);
 int readRoomGaugeIfDue(RoomGauge* gauge);
 // Whole percent free by what is known, 0 to 100; 100 where the volume gives no size.
 int knownPercent(const RoomGauge& gauge);
+// What roomForFile says of a file.
+enum RoomAnswer {
+    kRoomFits,      // it may be copied
+    kRoomShort,     // it would take the medium below the minimum, or does not fit
+    kRoomOnceNamed  // only the names of the copies not yet renamed stand in its way:
+                    // once they are made and the volume read, it is asked again
+};
 // Whether a file of size bytes under a name of nameLength bytes may still
 // be copied. With a minimum above 0 the medium must keep at least that
 // percent free after the file's data and a margin for the names in its
@@ -49,10 +56,7 @@ int knownPercent(const RoomGauge& gauge);
 // rounded up to whole allocation units; with 0 the data alone must fit.
 // Where the room known says no, the volume is read again (unless nothing
 // was written since): the answer is what a fresh reading gives.
-bool roomForFile(RoomGauge* gauge, int64_t size, size_t nameLength, int minimum);
-// Whether a file of one byte under a name of nameLength bytes could still be
-// copied, as roomForFile: where it can't, no file but an empty one can.
-bool roomForAnyFile(RoomGauge* gauge, size_t nameLength, int minimum);
+RoomAnswer roomForFile(RoomGauge* gauge, int64_t size, size_t nameLength, int minimum);
 // A copy of size bytes under a name of nameLength bytes is about to be written.
 void startCopy(RoomGauge* gauge, int64_t size, size_t nameLength);
 // The copy in progress has written bytes so far.

@@ -359,6 +359,33 @@ TEST_F(FreeSpaceLimit, FilesOfMixedSizesLeaveTheMinimumFreeOnEveryMedium)
     }
 }
 
+// The names of copies still waiting for their commit may take room in the
+// folder, and count against the minimum; where they alone stand between a
+// file and the minimum, they are made first, and the reading after them
+// decides. In one group, 400 files of 100 bytes onto 1 MiB with a minimum of
+// 50: the fill goes on to the last page the minimum leaves, not a margin of
+// names short of it.
+TEST_F(FreeSpaceLimit, NamesWaitingForTheirCommitDoNotStopTheFillShort)
+{
+    TempDir tmp;
+    for (int i = 0; i < 400; ++i)
+        writeFile(tmp / ("src/lied" + std::to_string(i) + ".mp3"), patternContent(100, (unsigned)i + 1));
+    TmpfsMount target(tmp / "stick", 1024);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    GroupInterval oneGroup(600000);
+    GroupBound roomForAll(64 << 20);
+    const int minimum = 50;
+
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, std::to_string(minimum)});
+
+    EXPECT_EQ(fertigStatus(FillEnd::drainedFull, tmp / "stick"), run.status);
+    EXPECT_LE(minimum, volumePercent(tmp / "stick"));
+    uint64_t block = 0;
+    int64_t room = blocksAboveMinimum(tmp / "stick", minimum, &block);
+    EXPECT_LE(0, room) << "a copy took the medium below the minimum";
+    EXPECT_GT(2, room) << "a page for the data and one for its names were still there above the minimum";
+}
+
 // Another writer on the same medium is seen within a tenth of a second: in
 // the middle of a fill onto a real ext4 image a second process takes the
 // medium below the minimum. The gauge's clock moves 10 ms a pass and no
