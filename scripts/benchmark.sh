@@ -265,7 +265,7 @@ tools_of() {
   local tools="program"
   [ -z "$before_driver" ] || tools+=" before"
   case $1 in
-    small) echo "$tools cp rsync flat" ;;
+    music|small) echo "$tools cp rsync flat" ;;
     many) echo "$tools cp flat" ;;
     stick) echo "$tools cp" ;;
     *) echo "$tools cp rsync" ;;
@@ -318,6 +318,21 @@ time_copy() {
 }
 
 # --- side by side ----------------------------------------------------------------
+# One untimed copy of each workload onto each fresh medium first: the first
+# use of a medium reads its inode tables and waits for what mkfs left in the
+# image's page cache, and no tool should pay for that alone.
+echo "== warming up every medium with one untimed cp -r of each workload"
+for m in "${media[@]}"; do
+  for w in music small many; do
+    [ "$w" != many ] || [ "$m" = ext4 ] || continue
+    fresh_target "$m" "$work/$m/t"
+    read -ra src <<<"$(sources_of "$w")"
+    cp -r "${src[@]}" "$work/$m/t/"
+    durable "$m" "$work/$m/t"
+  done
+  rm -rf "$work/$m/t"; durable "$m" "$work/$m"
+done
+
 declare -A times gaps
 echo "== side by side: ${media[*]} x music, small x $(tools_of small), $rounds rounds"
 for round in $(seq "$rounds"); do
