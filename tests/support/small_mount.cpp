@@ -185,6 +185,22 @@ void unmountExfat(const std::string& dir)
 
 static const char kThrottle[] = "/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device";
 
+// A fresh ext4 image of sizeMiB beside dir (made if missing), mounted on
+// it through a loop device (lazy initialisation off: no writing behind the
+// test's back). Returns "" or why not.
+static std::string mountExt4Image(const std::string& dir, int sizeMiB)
+{
+    std::string why = enterPrivateMounts();
+    if (!why.empty())
+        return why;
+    makeDirs(dir);
+    std::string image = dir + ".img";
+    return runCommand("truncate -s " + std::to_string(sizeMiB) + "M '" + image
+                          + "' && mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '"
+                          + image + "' && mount -o loop '" + image + "' '" + dir + "'",
+                      nullptr);
+}
+
 // Without the lazy initialisation off, the kernel goes on writing inode
 // tables in the background and steals the stick's bandwidth. The mount is
 // made in this process's private namespace, with a loop device that goes
@@ -199,15 +215,7 @@ ThrottledStick::ThrottledStick(const std::string& dir, int sizeMiB, long bytesPe
         failure_ = std::string("no blkio throttle: ") + kThrottle;
         return;
     }
-    failure_ = enterPrivateMounts();
-    if (!failure_.empty())
-        return;
-    makeDirs(dir);
-    std::string image = dir + ".img";
-    failure_ = runCommand("truncate -s " + std::to_string(sizeMiB) + "M '" + image
-                              + "' && mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '"
-                              + image + "' && mount -o loop '" + image + "' '" + dir + "'",
-                          nullptr);
+    failure_ = mountExt4Image(dir, sizeMiB);
     if (!failure_.empty())
         return;
     mounted_ = true;
@@ -227,15 +235,7 @@ Ext4Image::Ext4Image(const std::string& dir, int sizeMiB) : dir_(dir)
         failure_ = "a loop device needs root";
         return;
     }
-    failure_ = enterPrivateMounts();
-    if (!failure_.empty())
-        return;
-    makeDirs(dir);
-    std::string image = dir + ".img";
-    failure_ = runCommand("truncate -s " + std::to_string(sizeMiB) + "M '" + image
-                              + "' && mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '"
-                              + image + "' && mount -o loop '" + image + "' '" + dir + "'",
-                          nullptr);
+    failure_ = mountExt4Image(dir, sizeMiB);
     mounted_ = failure_.empty();
 }
 
