@@ -351,7 +351,7 @@ for round in $(seq "$rounds"); do
       done
       echo "$line"
     done
-    rm -rf "$work/$m/t"
+    rm -rf "$work/$m/t"; durable "$m" "$work/$m"
   done
 done
 
