@@ -234,7 +234,10 @@ static CopyResult openSource(const CopyRequest& request, PlatformFile* source, i
         *err = errno;
         return *err == ENODEV ? kCopyPassedOver : kCopySourceError;
     }
-    if (!fitsOnTarget(request.target, *size, request.room)) {
+    const CopyPace* pace = request.pace;
+    bool fits = pace && pace->roomFor ? pace->roomFor(pace->data, *size)
+                                      : fitsOnTarget(request.target, *size, request.room);
+    if (!fits) {
         platformClose(*source);
         *err = ENOSPC;
         return kCopyNoRoom;

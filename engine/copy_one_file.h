@@ -50,6 +50,10 @@ struct CopyPace {
     // and what it holds so far: the window breathes there, and room is made
     // on the medium.
     PaceAnswer (*beforeChunk)(void* data, PlatformFile inProgress, int64_t written, int64_t bytes);
+    // Called once the source is open and its size known, where not null:
+    // whether the medium has room for it (then the copy is made), instead
+    // of weighing it against the request's room.
+    bool (*roomFor)(void* data, int64_t size);
     // Called every kBehindWaitMs while write-behind waits for the medium
     // (the wait is made on a thread of its own: a throttled stick lets a
     // write through only every tenth of a second), where not null. Both get data.

@@ -11,6 +11,7 @@
 #include "path_buffer.h"
 #include "platform.h"
 #include "random_pick.h"
+#include "room_gauge.h"
 #include "source_line_gone.h"
 #include "target_in_source.h"
 #include "temporary_name.h"
@@ -43,6 +44,9 @@ struct Fill {
     int32_t copied;
     int64_t copiedBytes;
     int64_t lastBreathMs;
+    int minimum;            // percent the medium keeps free, read when the run began
+    size_t copyNameLength;  // of the copy in progress
+    RoomGauge gauge;
     CopyGroup group;  // finished copies waiting for their flush and rename
     GivenNames given; // every name this run gave, pending or renamed
     char copyBuffer[kCopyBufferSize];
@@ -134,6 +138,10 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
         return failFill(outcome, FillEnd::sourceGone, moved->line, 0);
     CommitResult result;
     commitGroup(&fill->group, &result, inProgress);
+    // After the flush and the renames the medium shows what they took; a
+    // volume that can't be read now ends the fill at the next pass.
+    if (!result.failed)
+        readRoomGauge(&fill->gauge, true);
     fill->copied += result.renamed;
     fill->copiedBytes += result.renamedBytes;
     // A rename refused makes the fill look too: a medium that went takes
@@ -210,6 +218,7 @@ static PaceAnswer paceChunk(void* data, PlatformFile inProgress, int64_t written
 {
     Fill* fill = static_cast<Fill*>(data);
     breatheIfDue(fill);
+    copyProgress(&fill->gauge, written);
     if (g_abortRequested && written > 0)
         return kPaceGiveUp;
     if (!groupWouldOverflow(&fill->group, bytes))
@@ -220,6 +229,35 @@ static PaceAnswer paceChunk(void* data, PlatformFile inProgress, int64_t written
     }
     // A medium found full by the commit takes no more of this copy either.
     return fill->targetFull ? kPaceGiveUp : kPaceFlushed;
+}
+
+// Whether a file of size bytes under a name of nameLength still keeps the
+// minimum free. Where only the names of the copies waiting for their commit
+// stand in its way, they are made first: then the reading sees what they
+// took. false also when that commit ended the fill (commitFailed says so).
+static bool roomFor(Fill* fill, int64_t size, size_t nameLength)
+{
+    RoomAnswer answer = roomForFile(&fill->gauge, size, nameLength, fill->minimum);
+    if (answer == kRoomOnceNamed) {
+        if (commitCopies(fill, fill->outcome) != 0) {
+            fill->commitFailed = true;
+            return false;
+        }
+        answer = roomForFile(&fill->gauge, size, nameLength, fill->minimum);
+    }
+    return answer == kRoomFits;
+}
+
+// Once the source is open and its size known: whether the medium still
+// keeps the minimum free after it; a copy it lets through is counted against
+// the room known.
+static bool roomForCopy(void* data, int64_t size)
+{
+    Fill* fill = static_cast<Fill*>(data);
+    if (!roomFor(fill, size, fill->copyNameLength))
+        return false;
+    startCopy(&fill->gauge, size, fill->copyNameLength);
+    return true;
 }
 
 // A quarter of the bound, so that what write-behind leaves of a copy (two
@@ -239,7 +277,6 @@ struct Pick {
     const char* destName;   // in the target folder
     const char* destPath;   // the same as the window shows it
     bool destFits;          // the destination's path fits a path buffer
-    uint64_t room;          // what the gauge read, or kRoomUnknown
 };
 
 // Copies the picked file and says what follows. Returns 0 to go on with the
@@ -257,12 +294,15 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
     bool given = pick.destFits && nameGiven(&fill->given, pick.destName);
     if (pick.destFits && !given && roomForName(&fill->given, pick.destName) != 0)
         return failAfterCommit(fill, outcome, FillEnd::shortOfMemory, pick.sourcePath, ENOMEM);
-    CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, breatheWhileWaiting, fill};
+    CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, roomForCopy,
+                     breatheWhileWaiting, fill};
     CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
-                           fill->keepExisting ? kDestKeep : kDestReplace, pick.room,
+                           fill->keepExisting ? kDestKeep : kDestReplace, kRoomUnknown,
                            fill->copyBuffer, sizeof fill->copyBuffer, &pace};
+    fill->copyNameLength = strlen(pick.destName);
     CopyResult result = !pick.destFits || given ? kCopyPassedOver
                                                 : copyToTemporary(request, tempName, &err, &bytes);
+    endCopy(&fill->gauge);
     switch (result) {
     case kCopyDone:
         giveName(&fill->given, pick.destName);
@@ -281,6 +321,8 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
         return 0;
     case kCopyNoRoom:
         // Not the file's fault: it is not passed over, and a smaller one may fit.
+        if (fill->commitFailed)
+            return -1;
         ++outcome->leftForRoom;
         return 0;
     case kCopyGivenUp:
@@ -316,14 +358,12 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
     const char* slash = strrchr(sourcePath, '/');
     const char* fileName = slash ? slash + 1 : sourcePath;
     int32_t pass = fill->total - g_candidateCount;
-    // The gauge measures the held folder, and its reading also weighs the
-    // file: one question to the volume a pass that may copy (on exfat-fuse
-    // each one counts the free clusters anew). A drain, once begun, lasts:
-    // its passes need no reading.
-    uint64_t room = kRoomUnknown, unitBytes = 0;
+    // The gauge measures the held folder when its last reading is old; in
+    // between, the room known is that reading less what was written since
+    // (on exfat-fuse each reading counts the free clusters anew). A drain,
+    // once begun, lasts: its passes need no reading.
     bool draining = fill->targetFull || g_abortRequested;
-    int freePct = draining ? 0 : freePercent(fill->target->folder, &room, &unitBytes);
-    if (freePct < 0)
+    if (!draining && readRoomGaugeIfDue(&fill->gauge) != 0)
         return failAfterCommit(fill, outcome, FillEnd::targetUnreachable, fill->target->dir, errno);
 
     char destName[kPathBufferSize];
@@ -335,11 +375,14 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
         destPath[0] = '\0';
 
     view.showPass(pass, sourcePath);
-    // Less room than one allocation unit takes no more file (but an empty
-    // one): the rest drains without a file opened.
-    if (!draining
-        && (freePct < fill->hold->minimum || (room != kRoomUnknown && room < unitBytes)))
-        fill->targetFull = 1;
+    // Where no file but an empty one could keep the minimum free any more,
+    // the rest drains without a file opened.
+    if (!draining) {
+        if (!roomFor(fill, 1, strlen(destName)))
+            fill->targetFull = 1;
+        if (fill->commitFailed)
+            return -1;
+    }
 
     if (fill->targetFull || g_abortRequested) {
         // Before the first drained pass the finished copies get their names.
@@ -350,9 +393,9 @@ static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
             breathe(fill);
         ++fill->drained;
     } else {
-        view.showCopying(pass, fill->total, freePct, destPath);
+        view.showCopying(pass, fill->total, knownPercent(fill->gauge), destPath);
         breathe(fill);
-        Pick pick = {sourcePath, destName, destPath, destFits, room};
+        Pick pick = {sourcePath, destName, destPath, destFits};
         if (copyPicked(fill, pick, outcome) != 0)
             return -1;
     }
@@ -415,6 +458,9 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     fill.copied = 0;
     fill.lastBreathMs = monotonicMs();
     fill.copiedBytes = 0;
+    fill.minimum = hold.minimum;
+    fill.copyNameLength = 0;
+    openRoomGauge(&fill.gauge, hold.target.folder);
     fill.total = g_candidateCount;
     view.showProgressRange(fill.total);
 

@@ -379,8 +379,22 @@ static int pathIn(PlatformFolder folder, const char* name, wchar_t* full)
     return 0;
 }
 
+// The bytes of one cluster of the volume path lies on, or 1 where they can't
+// be told. GetDiskFreeSpace wants the volume's root, not any folder on it.
+static uint64_t clusterBytes(const wchar_t* path)
+{
+    wchar_t root[kWideInSize];
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+    if (!GetVolumePathNameW(path, root, kWideInSize)
+        || !GetDiskFreeSpaceW(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)
+        || sectorsPerCluster == 0 || bytesPerSector == 0)
+        return 1;
+    return (uint64_t)sectorsPerCluster * bytesPerSector;
+}
+
 // GetDiskFreeSpaceEx wants a folder with its trailing '\'; it measures the
 // volume mounted there, and what this user may still write (quotas count).
+// Counted in clusters: each file takes whole ones.
 int platformFolderUnits(PlatformFolder folder, uint64_t* freeUnits, uint64_t* totalUnits,
                         uint64_t* unitBytes)
 {
@@ -392,9 +406,10 @@ int platformFolderUnits(PlatformFolder folder, uint64_t* freeUnits, uint64_t* to
         setErrnoFromLastError();
         return -1;
     }
-    *freeUnits = available.QuadPart;
-    *totalUnits = total.QuadPart;
-    *unitBytes = 1;
+    uint64_t cluster = clusterBytes(path);
+    *freeUnits = available.QuadPart / cluster;
+    *totalUnits = total.QuadPart / cluster;
+    *unitBytes = cluster;
     return 0;
 }
 

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Times the program with its window shown against cp -r + sync and rsync -r
-# + sync (small files also against cp into one flat folder), interleaved
-# round by round, on the folder's own file system, a tmpfs and an exFAT image
-# through exfat-fuse; then on a stick (ext4 and exFAT images on a loop device
-# throttled to 10 and 30 MB/s): the fill against cp -r + sync, "Abbruch"
-# pressed at random moments, the longest time the window went unserviced;
-# then the drain and the abort of long lists, the drain of a medium run
-# full, a fill of many tiny files and the scan against find. Prints min,
-# median and max of every figure as Markdown tables, with the machine and
-# its load. Not part of the tests.
+# Times the program with its window shown against cp -r and rsync -r (small
+# and tiny files also against cp into one flat folder), interleaved round by
+# round, each peer made durable the way the program is, on its target only
+# (sync -f TARGET, and the image file's own flush where the medium is an
+# image; never a global sync), on media made fresh for the run: an ext4 image
+# on a loop device, a tmpfs, an exFAT image through exfat-fuse (and FAT32 and
+# exFAT through the kernel's own drivers where the kernel has them); then on
+# a stick (ext4 and exFAT images on a loop device throttled to 10 and 30
+# MB/s): the fill against cp -r and the medium's own limit, "Abbruch" pressed
+# at random moments, the longest time the window went unserviced; then the
+# drain and the abort of long lists, the drain of a medium run full and the
+# scan against find. With --before, an older build's driver is timed in the
+# same rounds. Prints min and median of paired ratios as Markdown tables,
+# with the machine and its load. Not part of the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -23,10 +27,14 @@ usage: scripts/benchmark.sh [options]
   --no-stick      leave the throttled sticks out
   --stick-rounds R  rounds on each stick (default 3)
   --build DIR     use fill_bench from this build directory instead of building
+  --before DIR    also time fill_bench from this build directory (an older
+                  build), interleaved with the program, as "before"
+  --cpus LIST     pin the benchmark and everything it starts to these CPUs
+                  (taskset -c LIST)
 EOF
 }
 
-dir=${TMPDIR:-/tmp} rounds=5 quick=0 exfat=1 stick=1 stick_rounds=3 build=""
+dir=${TMPDIR:-/tmp} rounds=5 quick=0 exfat=1 stick=1 stick_rounds=3 build="" before="" cpus=""
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=1 ;;
@@ -36,15 +44,23 @@ while [ $# -gt 0 ]; do
     --no-stick) stick=0 ;;
     --stick-rounds) stick_rounds=$2; shift ;;
     --build) build=$2; shift ;;
+    --before) before=$2; shift ;;
+    --cpus) cpus=$2; shift ;;
     -h|--help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
   shift
 done
-args=(--rounds "$rounds" --stick-rounds "$stick_rounds" --dir "$dir" --build "${build:-}")
+[ -z "$build" ] || build=$(cd "$build" && pwd)
+[ -z "$before" ] || before=$(cd "$before" && pwd)
+args=(--rounds "$rounds" --stick-rounds "$stick_rounds" --dir "$dir" --build "${build:-}" --before "${before:-}")
 [ "$quick" = 1 ] && args+=(--quick)
 [ "$exfat" = 0 ] && args+=(--no-exfat)
 [ "$stick" = 0 ] && args+=(--no-stick)
+if [ -n "$cpus" ] && [ -z "${KALVORIN_BENCH_PINNED:-}" ]; then
+  echo "== pinned to CPUs $cpus"
+  exec env KALVORIN_BENCH_PINNED="$cpus" taskset -c "$cpus" bash "$0" "${args[@]}"
+fi
 
 # A tmpfs needs a mount: an ordinary user gets one in a user namespace of
 # its own, where loop devices (and so exFAT) are out of reach.
@@ -59,16 +75,15 @@ fi
 if [ -z "${KALVORIN_BENCH_PRIVATE:-}" ] && [ -z "${KALVORIN_BENCH_USERNS:-}" ]; then
   exec unshare --mount --propagation private env KALVORIN_BENCH_PRIVATE=1 bash "$0" "${args[@]}"
 fi
-[ -z "$build" ] || build=$(cd "$build" && pwd)
 
 music_files=400 small_files=20000 many_files=100000 counts="20000 100000 200000"
 stick_files=40 stick_rates="10 30" stick_mib=512 presses=2
-tmpfs_size=3g exfat_gib=3
+tmpfs_size=3g image_gib=3
 if [ "$quick" = 1 ]; then
   [ "$rounds" = 5 ] && rounds=2
   [ "$stick_rounds" = 3 ] && stick_rounds=1
   music_files=40 small_files=2000 many_files=10000 counts="2000 10000 20000"
-  stick_files=10 tmpfs_size=512m exfat_gib=1
+  stick_files=10 tmpfs_size=512m image_gib=1
 fi
 
 missing=()
@@ -92,6 +107,11 @@ if [ -z "$build" ]; then
   cmake --build "$build" -j 6 --target fill_bench >/dev/null
 fi
 driver=$build/bench/fill_bench
+before_driver=""
+if [ -n "$before" ]; then
+  before_driver=$before/bench/fill_bench
+  [ -x "$before_driver" ] || { echo "no fill_bench in $before/bench" >&2; exit 1; }
+fi
 
 # Other work on the machine shows in the spread; the load says how much there was.
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -100,13 +120,15 @@ source "$root/scripts/xvfb.sh"
 source "$root/scripts/stick.sh"
 start_xvfb
 work=$(mktemp -d "$dir/kalvorin-bench.XXXXXX")
-loop=""
+declare -A loops  # medium -> its loop device
 cleanup() {
   echo "== removing $work"
   stick_remove_all
-  mountpoint -q "$work/exfat" 2>/dev/null && umount "$work/exfat"
-  [ -n "$loop" ] && losetup -d "$loop"
-  mountpoint -q "$work/tmpfs" 2>/dev/null && umount "$work/tmpfs"
+  local m
+  for m in ext4 exfat fat32 exfat-kernel tmpfs; do
+    mountpoint -q "$work/$m" 2>/dev/null && umount "$work/$m"
+    [ -z "${loops[$m]:-}" ] || losetup -d "${loops[$m]}"
+  done
   rm -rf "$work"
   kill "${XVFB_PID:-}" 2>/dev/null || true
 }
@@ -129,8 +151,8 @@ median() { stats "$@" | awk '{ print $3 }'; }
 minimum() { stats "$@" | awk '{ print $1 }'; }
 ratio() { calc "%.2f" "$1 / $2"; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "missed") }'; }
-# A target made fresh and empty, with the last step's writes on the medium.
-fresh_target() { rm -rf "$1"; sync; mkdir "$1"; }
+# A target made fresh and empty on medium m, with the last step's writes on the medium.
+fresh_target() { rm -rf "$2"; durable "$1" "$(dirname "$2")"; mkdir "$2"; }
 count_files() { find "$1" -type f | wc -l; }
 check_copies() {
   local got; got=$(count_files "$2")
@@ -162,31 +184,66 @@ for w in music small many stick; do
 done
 # Every side reads from the page cache: the source medium is not what is timed.
 find "$lib" -type f -print0 | xargs -0 cat >/dev/null
-sync
+sync -f "$lib"
 
 # --- media ---------------------------------------------------------------------
-media=(ext4)
-mkdir "$work/ext4"
-ext4_fs=$(df -PT "$work/ext4" | awk 'NR == 2 { print $2 " (" $1 ")" }')
-echo "== medium ext4: a folder on $ext4_fs"
+# Every medium is made fresh for the run, so that nobody else's writes share
+# its flushes. An image on a loop device is made in the work folder; ext4
+# with lazy initialisation off (the kernel would go on writing inode tables
+# in the background).
+declare -A medium_text
+media=()
+can_loop=1
+[ -z "${KALVORIN_BENCH_USERNS:-}" ] || can_loop=0
+image_medium() { # MEDIUM DESCRIPTION MKFS... ; then the mount command follows
+  local m=$1 text=$2; shift 2
+  truncate -s "${image_gib}G" "$work/$m.img"
+  "$@" "$work/$m.img" >/dev/null
+  loops[$m]=$(losetup -f --show "$work/$m.img")
+  mkdir "$work/$m"
+  medium_text[$m]="$text, ${image_gib} GiB image on a loop device"
+}
+# A file system type the running kernel offers (loaded on demand where it can be).
+kernel_has() {
+  command -v modprobe >/dev/null && modprobe -q "$1" 2>/dev/null
+  grep -qw "$1" /proc/filesystems
+}
+skipped_media=()
+if [ "$can_loop" = 1 ]; then
+  image_medium ext4 "ext4" mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0
+  mount "${loops[ext4]}" "$work/ext4"
+  media+=(ext4)
+else
+  mkdir "$work/ext4"
+  skipped_media+=("ext4 image (needs root for a loop device; the drain, abort and scan use a folder on $(df -PT "$work" | awk 'NR == 2 { print $2 }'))")
+fi
 mkdir "$work/tmpfs"
 mount -t tmpfs -o "size=$tmpfs_size" tmpfs "$work/tmpfs"
 media+=(tmpfs)
-echo "== medium tmpfs: $tmpfs_size"
-exfat_note="exFAT-FUSE: skipped (needs root for a loop device)"
-if [ "$exfat" = 1 ] && [ -z "${KALVORIN_BENCH_USERNS:-}" ]; then
-  truncate -s "${exfat_gib}G" "$work/exfat.img"
-  mkfs.exfat "$work/exfat.img" >/dev/null
-  loop=$(losetup -f --show "$work/exfat.img")
-  mkdir "$work/exfat"
-  mount.exfat-fuse "$loop" "$work/exfat" >/dev/null 2>&1
+medium_text[tmpfs]="tmpfs of $tmpfs_size"
+if [ "$exfat" = 1 ] && [ "$can_loop" = 1 ]; then
+  image_medium exfat "exFAT through exfat-fuse" mkfs.exfat
+  mount.exfat-fuse "${loops[exfat]}" "$work/exfat" >/dev/null 2>&1
   media+=(exfat)
-  exfat_note=""
-  echo "== medium exfat: ${exfat_gib} GiB image on $loop through exfat-fuse"
-elif [ "$exfat" = 0 ]; then
-  exfat_note="exFAT-FUSE: skipped (--no-exfat or not root)"
+  if kernel_has exfat; then
+    image_medium exfat-kernel "exFAT through the kernel's driver" mkfs.exfat
+    mount -t exfat "${loops[exfat-kernel]}" "$work/exfat-kernel"
+    media+=(exfat-kernel)
+  else
+    skipped_media+=("exFAT through the kernel's driver (this kernel has none)")
+  fi
+  if kernel_has vfat && command -v mkfs.vfat >/dev/null; then
+    image_medium fat32 "FAT32 through the kernel's driver" mkfs.vfat -F 32
+    mount -t vfat "${loops[fat32]}" "$work/fat32"
+    media+=(fat32)
+  else
+    skipped_media+=("FAT32 through the kernel's driver (this kernel has no vfat, or mkfs.vfat is missing)")
+  fi
+else
+  skipped_media+=("exFAT, FAT32 (--no-exfat, or not root)")
 fi
-[ -z "$exfat_note" ] || echo "== $exfat_note"
+for m in "${media[@]}"; do echo "== medium $m: ${medium_text[$m]}"; done
+for m in "${skipped_media[@]}"; do echo "== skipped: $m"; done
 
 sources_of() {
   case $1 in
@@ -202,48 +259,82 @@ files_of() {
     many) echo "$many_files" ;; stick) echo "$stick_files" ;;
   esac
 }
-# The tools a workload is timed with: small files also against cp writing
-# one flat folder, as the program does.
+# The tools a workload is timed with: small and tiny files also against cp
+# writing one flat folder, as the program does; the older build where given.
 tools_of() {
-  case $1 in small) echo "program cp rsync flat" ;; *) echo "program cp rsync" ;; esac
+  local tools="program"
+  [ -z "$before_driver" ] || tools+=" before"
+  case $1 in
+    music|small) echo "$tools cp rsync flat" ;;
+    many) echo "$tools cp flat" ;;
+    stick) echo "$tools cp" ;;
+    *) echo "$tools cp rsync" ;;
+  esac
 }
 
-# sync, and where medium m is an image on a loop device, the image file's own
-# flush: sync leaves what it wrote through a loop device in the page cache of
-# the image file (here 0.23 s of writing for 450 MB on exFAT), where the
-# program's flush of the folder puts it on the disk. Durable copies against
-# durable copies.
-durable() {
-  sync
-  [ ! -f "$work/$1.img" ] || sync "$work/$1.img"
+# Made durable the way the program makes its copies, on the target only:
+# sync -f (syncfs of the target's file system), and where medium m is an
+# image on a loop device, the image file's own flush, which the program's
+# flush of the folder reaches through the loop device (without it, up to a
+# quarter second of writing stayed in the image's page cache). A global sync
+# would wait for every other writer on the machine too.
+durable() { # MEDIUM TARGET
+  sync -f "$2"
+  local image=$work/$1.img
+  [ -f "$image" ] || image=${STICK_IMAGES[$work/$1]:-}
+  [ -z "$image" ] || sync "$image"
+}
+# How the peers' copies on medium m were made durable, for the tables.
+durability_of() {
+  if [ -f "$work/$1.img" ] || [ -n "${STICK_IMAGES[$work/$1]:-}" ]; then
+    echo "sync -f + image fsync"
+  else
+    echo "sync -f"
+  fi
 }
 
 # One timed copy of workload w onto medium m by tool t; prints seconds. For
 # the program, the longest time its window went unserviced goes to the file
 # $work/gap.
 time_copy() {
-  local t=$1 w=$2 m=$3 target=$work/$3/t start out
+  local t=$1 w=$2 m=$3 target=$work/$3/t start out bin=$driver
   local -a src; read -ra src <<<"$(sources_of "$w")"
-  fresh_target "$target"
+  fresh_target "$m" "$target"
   case $t in
-    program)
-      out=$("$driver" fill "${src[0]}" "$target" shown "${src[@]:1}")
-      check_run "program on $w/$m" "$out"
+    program|before)
+      [ "$t" = program ] || bin=$before_driver
+      out=$("$bin" fill "${src[0]}" "$target" shown "${src[@]:1}")
+      check_run "$t on $w/$m" "$out"
       field longest_gap "$out" >"$work/gap"
       field fill_seconds "$out" ;;
     cp)
-      start=$(now); cp -r "${src[@]}" "$target/"; durable "$m"; since "$start" ;;
+      start=$(now); cp -r "${src[@]}" "$target/"; durable "$m" "$target"; since "$start" ;;
     rsync)
-      start=$(now); rsync -r "${src[@]}" "$target/"; durable "$m"; since "$start" ;;
+      start=$(now); rsync -r "${src[@]}" "$target/"; durable "$m" "$target"; since "$start" ;;
     flat)
-      start=$(now); find "${src[@]}" -type f -exec cp -t "$target/" {} +; durable "$m"; since "$start" ;;
+      start=$(now); find "${src[@]}" -type f -exec cp -t "$target/" {} +; durable "$m" "$target"; since "$start" ;;
   esac
   check_copies "$t on $w/$m" "$target" "$(files_of "$w")"
 }
 
 # --- side by side ----------------------------------------------------------------
+# One untimed copy of each workload onto each fresh medium first: the first
+# use of a medium reads its inode tables and waits for what mkfs left in the
+# image's page cache, and no tool should pay for that alone.
+echo "== warming up every medium with one untimed cp -r of each workload"
+for m in "${media[@]}"; do
+  for w in music small many; do
+    [ "$w" != many ] || [ "$m" = ext4 ] || continue
+    fresh_target "$m" "$work/$m/t"
+    read -ra src <<<"$(sources_of "$w")"
+    cp -r "${src[@]}" "$work/$m/t/"
+    durable "$m" "$work/$m/t"
+  done
+  rm -rf "$work/$m/t"; durable "$m" "$work/$m"
+done
+
 declare -A times gaps
-echo "== side by side: ${media[*]} x music, small x program, cp, rsync (and flat cp for small), $rounds rounds"
+echo "== side by side: ${media[*]} x music, small x $(tools_of small), $rounds rounds"
 for round in $(seq "$rounds"); do
   for m in "${media[@]}"; do
     for w in music small; do
@@ -260,7 +351,7 @@ for round in $(seq "$rounds"); do
       done
       echo "$line"
     done
-    rm -rf "$work/$m/t"
+    rm -rf "$work/$m/t"; durable "$m" "$work/$m"
   done
 done
 
@@ -293,21 +384,22 @@ if [ "$stick" = 1 ] && [ -z "$stick_note" ]; then
       for fs in ext4 exfat; do
         m=stick-$fs k=$fs,$rate
         stick_throttle "${stick_loops[$fs]}" $(( rate * 1000000 ))
-        order=(program cp)
-        [ $(( round % 2 )) = 0 ] && order=(cp program)
+        read -ra tools <<<"$(tools_of stick)"
+        shift_by=$(( (round - 1) % ${#tools[@]} ))
+        order=("${tools[@]:shift_by}" "${tools[@]:0:shift_by}")
         line="   round $round, $m at $rate MB/s:"
         for t in "${order[@]}"; do
           s=$(time_copy "$t" stick "$m")
           times[$t,stick,$k]="${times[$t,stick,$k]:-} $s"
           [ "$t" = program ] && sgaps[$k]="${sgaps[$k]:-} $(cat "$work/gap")"
-          [ "$t" = cp ] || check_whole "program on $m" "$lib/stick" "$work/$m/t"
+          [ "$t" = cp ] || check_whole "$t on $m" "$lib/stick" "$work/$m/t"
           line+=" $t $s s"
         done
         # "Abbruch" at a random moment of a fill as long as the one just timed.
         full=${times[program,stick,$k]##* }
         for _ in $(seq "$presses"); do
           after=$(awk -v f="$full" -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.3 + (0.9 * f - 0.3) * r / 32767 }')
-          fresh_target "$work/$m/t"
+          fresh_target "$m" "$work/$m/t"
           out=$("$driver" abort-at "$after" "$work/$m/t" "$lib/stick")
           check_run "abort on $m" "$out"
           # A press the window never took before its rest (it was not serviced
@@ -320,7 +412,7 @@ if [ "$stick" = 1 ] && [ -z "$stick_note" ]; then
           line+=", press at $after s: rest $(field abort_seconds "$out") s"
         done
         stick_throttle "${stick_loops[$fs]}" 0
-        rm -rf "$work/$m/t"; sync
+        rm -rf "$work/$m/t"; durable "$m" "$work/$m"
         echo "$line, longest gap ${sgaps[$k]##* } s"
       done
     done
@@ -345,7 +437,7 @@ for round in $(seq "$rounds"); do
     out=$("$driver" drain "$n" "$work/ext4" shown)
     [ "$(field left "$out")" = 0 ] || { echo "drain went wrong: $out" >&2; exit 1; }
     drains[$n]="${drains[$n]:-} $(field drain_seconds "$out")"
-    fresh_target "$work/ext4/t"
+    fresh_target ext4 "$work/ext4/t"
     read -ra src <<<"$(abort_sources "$n")"
     out=$("$driver" abort "$work/ext4/t" "${src[@]}")
     check_run "abort of $n" "$out"
@@ -375,15 +467,24 @@ rss_first=$(/usr/bin/time -f "maxrss_kib=%M" "$driver" drain "$first" "$work/ext
 rss_last=$(/usr/bin/time -f "maxrss_kib=%M" "$driver" drain "$last" "$work/ext4" 2>&1)
 per_candidate=$(calc "%.0f" "($(field maxrss_kib "$rss_last") - $(field maxrss_kib "$rss_first")) * 1024 / ($last - $first)")
 
-echo "== fill of $many_files files of 1 KiB on ext4 against cp -r + sync, $rounds rounds"
-for round in $(seq "$rounds"); do
-  for t in program cp; do
-    s=$(time_copy "$t" many ext4)
-    times[$t,many,ext4]="${times[$t,many,ext4]:-} $s"
+many_media=()
+[ "$can_loop" = 0 ] || many_media=(ext4)
+for m in "${many_media[@]}"; do
+  read -ra tools <<<"$(tools_of many)"
+  echo "== fill of $many_files files of 1 KiB on $m: ${tools[*]}, $rounds rounds"
+  for round in $(seq "$rounds"); do
+    shift_by=$(( (round - 1) % ${#tools[@]} ))
+    order=("${tools[@]:shift_by}" "${tools[@]:0:shift_by}")
+    line="   round $round:"
+    for t in "${order[@]}"; do
+      s=$(time_copy "$t" many "$m")
+      times[$t,many,$m]="${times[$t,many,$m]:-} $s"
+      line+=" $t $s s"
+    done
+    echo "$line"
   done
-  echo "   round $round: program ${times[program,many,ext4]##* } s, cp ${times[cp,many,ext4]##* } s"
+  rm -rf "$work/$m/t"
 done
-rm -rf "$work/ext4/t"
 
 echo "== scan of $(( 2 * many_files )) files against find -type f, $rounds rounds"
 mkdir "$work/empty"
@@ -402,67 +503,87 @@ finds_net=()
 for f in "${finds[@]}"; do finds_net+=("$(calc "%.4f" "$f - $find_start")"); done
 
 # --- results -------------------------------------------------------------------------
-target_of() {
-  case $1,$2 in
-    music,ext4|small,ext4|music,exfat) echo 1.3 ;;
-    small,tmpfs) echo 1.2 ;;
-    *) echo "" ;;
-  esac
+# "min / median" of the ratios a / b of two lists, round by round (a round
+# times both tools one after the other, so the pair shares its moment's load).
+paired() {
+  local -a a b r=()
+  local i
+  read -ra a <<<"$1"; read -ra b <<<"$2"
+  [ ${#a[@]} -gt 0 ] && [ ${#a[@]} = ${#b[@]} ] || { echo "-"; return; }
+  for i in "${!a[@]}"; do r+=("$(calc "%.4f" "${a[$i]} / ${b[$i]}")"); done
+  stats "${r[@]}" | awk -F' / ' '{ printf "%.2f / %.2f", $1, $2 }'
+}
+paired_median() { paired "$1" "$2" | awk -F' / ' '{ print $2 }'; }
+# "min / median" seconds of a list, or "-" for none.
+min_median() {
+  [ -n "${1// /}" ] || { echo "-"; return; }
+  local -a v; read -ra v <<<"$1"
+  stats "${v[@]}" | awk -F' / ' '{ print $1 " / " $2 }'
+}
+# The target of a row and how it is judged: small files on exFAT-FUSE against
+# the flat cp; every other row within 1.05 of its cp -r, or faster than the
+# older build where one was timed.
+row_target() { # WORKLOAD MEDIUM PROGRAM CP FLAT BEFORE
+  if [ "$1,$2" = small,exfat ]; then
+    echo "flat cp: at most 1.0, $(verdict "$(paired_median "$3" "$5")" 1.0)"
+  elif [ "$(verdict "$(paired_median "$3" "$4")" 1.05)" = met ]; then
+    echo "cp: at most 1.05, met"
+  elif [ -n "$6" ] && [ "$(verdict "$(paired_median "$3" "$6")" 1.0)" = met ]; then
+    echo "cp: at most 1.05, missed; faster than before"
+  else
+    echo "cp: at most 1.05, missed"
+  fi
 }
 echo
 echo "== results"
 echo
-echo "Machine: $(nproc) CPUs ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1))," \
+echo "Machine: $(nproc --all) CPUs ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1))," \
      "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM," \
      "Linux $(uname -r), FLTK $(dpkg-query -W -f='${Version}' libfltk1.3 2>/dev/null || echo '?')," \
-     "Xvfb, $(cp --version | head -n1), $(rsync --version | head -n1 | awk '{ print $1, $2, $3 }')." \
-     "ext4 is a folder on $ext4_fs. Seconds, min / median / max of $rounds rounds; the program is timed" \
-     "inside its process from the start button to the window drawn at rest, cp and rsync with their start."
+     "Xvfb, $(cp --version | head -n1), $(rsync --version | head -n1 | awk '{ print $1, $2, $3 }')" \
+     "${KALVORIN_BENCH_PINNED:+, pinned to CPUs $KALVORIN_BENCH_PINNED}." \
+     "Every medium made fresh for this run. Seconds, min / median of $rounds rounds; ratios are min / median" \
+     "of the rounds' paired ratios. The program is timed inside its process from the start button to the" \
+     "window drawn at rest, cp and rsync with their start and the flush of their target."
 echo "Load average (1, 5, 15 min) at the start: $load_before; at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
-echo "Workloads: music $music_files files of 3-6 MiB in two trees, small $small_files files of 10-100 KiB."
-[ -z "$exfat_note" ] || echo "$exfat_note."
+echo "Workloads: music $music_files files of 3-6 MiB in two trees, small $small_files files of 10-100 KiB," \
+     "tiny $many_files files of 1 KiB."
+for m in "${skipped_media[@]}"; do echo "Not measured: $m."; done
 echo
-echo "| workload | medium | program | cp + sync | rsync + sync | program / (cp + sync), min / median | target | longest time without a redraw, max |"
-echo "|---|---|---|---|---|---|---|---|"
-for w in music small; do
+echo "| workload | medium | peers made durable by | program | before | cp -r | rsync -r | flat cp -t | program / cp -r | program / flat cp -t | program / before | target | longest time without a redraw |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+for w in music small many; do
   for m in "${media[@]}"; do
-    read -ra p <<<"${times[program,$w,$m]}"; read -ra c <<<"${times[cp,$w,$m]}"; read -ra r <<<"${times[rsync,$w,$m]}"
-    rmed=$(ratio "$(median "${p[@]}")" "$(median "${c[@]}")")
-    rmin=$(ratio "$(minimum "${p[@]}")" "$(minimum "${c[@]}")")
-    t=$(target_of "$w" "$m")
-    read -ra g <<<"${gaps[$w,$m]}"
-    echo "| $w | $m | $(stats "${p[@]}") | $(stats "${c[@]}") | $(stats "${r[@]}") | $rmin / $rmed |" \
-         "${t:+at most $t: $(verdict "$rmed" "$t")} | $(printf '%s\n' "${g[@]}" | sort -g | tail -n1) s |"
+    [ -n "${times[program,$w,$m]:-}" ] || continue
+    p=${times[program,$w,$m]} b=${times[before,$w,$m]:-} c=${times[cp,$w,$m]:-}
+    r=${times[rsync,$w,$m]:-} f=${times[flat,$w,$m]:-}
+    gmax=-
+    [ -z "${gaps[$w,$m]:-}" ] || gmax="$(printf '%s\n' ${gaps[$w,$m]} | sort -g | tail -n1 | xargs printf '%.3f') s"
+    name=$w; [ "$w" != many ] || name="tiny (1 KiB)"
+    echo "| $name | ${medium_text[$m]} | $(durability_of "$m") | $(min_median "$p") | $(min_median "$b") |" \
+         "$(min_median "$c") | $(min_median "$r") | $(min_median "$f") | $(paired "$p" "$c") | $(paired "$p" "$f") |" \
+         "$(paired "$p" "$b") | $(row_target "$w" "$m" "$p" "$c" "$f" "$b") | $gmax |"
   done
 done
-echo
-echo "Small files against cp writing the same files into one flat folder, as the program does (find SRC -type f -exec cp -t TARGET {} + and sync):"
-echo
-echo "| workload | medium | program, min / median / max | flat cp + sync, min / median / max | program / (flat cp + sync), min / median | target |"
-echo "|---|---|---|---|---|---|"
-for m in "${media[@]}"; do
-  read -ra p <<<"${times[program,small,$m]}"; read -ra f <<<"${times[flat,small,$m]}"
-  rmed=$(ratio "$(median "${p[@]}")" "$(median "${f[@]}")")
-  rmin=$(ratio "$(minimum "${p[@]}")" "$(minimum "${f[@]}")")
-  t=""; [ "$m" = tmpfs ] || t=1.0
-  echo "| small | $m | $(stats "${p[@]}") | $(stats "${f[@]}") | $rmin / $rmed | ${t:+at most $t: $(verdict "$rmed" "$t")} |"
-done
 if [ ${#sticks[@]} -gt 0 ]; then
+  stick_bytes=$(du -sb --apparent-size "$lib/stick" | cut -f1)
   echo
-  echo "On a stick: $stick_files files of 3-6 MiB onto a $stick_mib MiB image on a loop device whose writes the root blkio cgroup throttles; ext4 made with lazy initialisation off, exFAT through exfat-fuse; $stick_rounds rounds, \"Abbruch\" pressed $presses times a round at random moments (from 0.3 s to 0.9 of the fill's time)."
+  echo "On a stick: $stick_files files of 3-6 MiB ($stick_bytes bytes) onto a $stick_mib MiB image on a loop device whose writes the root blkio cgroup throttles; ext4 made with lazy initialisation off, exFAT through exfat-fuse; $stick_rounds rounds, \"Abbruch\" pressed $presses times a round at random moments (from 0.3 s to 0.9 of the fill's time). The medium's limit is its bytes at the throttled rate; cp -r is made durable by sync -f and the image file's fsync."
   echo
-  echo "| medium | MB/s | program, min / median / max | cp + sync, min / median / max | program / (cp + sync), min / median | press of \"Abbruch\" to the window at rest, max / median | longest time without a redraw, max / median |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| medium | MB/s | program | before | cp -r | the medium's limit | program / limit | cp -r / limit | program / cp -r | program / before | press of \"Abbruch\" to the window at rest, max / median | longest time without a redraw, max / median |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
   for rate in $stick_rates; do
     for fs in ext4 exfat; do
       k=$fs,$rate
-      read -ra p <<<"${times[program,stick,$k]}"; read -ra c <<<"${times[cp,stick,$k]}"
+      p=${times[program,stick,$k]} b=${times[before,stick,$k]:-} c=${times[cp,stick,$k]}
+      limit=$(calc "%.3f" "$stick_bytes / ($rate * 1000000)")
+      lim=""; for _ in $p; do lim+=" $limit"; done
       read -ra a <<<"${sabort[$k]}"; read -ra g <<<"${sgaps[$k]}"
-      rmed=$(ratio "$(median "${p[@]}")" "$(median "${c[@]}")")
-      rmin=$(ratio "$(minimum "${p[@]}")" "$(minimum "${c[@]}")")
       amax=$(printf '%s\n' "${a[@]}" | sort -g | tail -n1)
       gmax=$(printf '%s\n' "${g[@]}" | sort -g | tail -n1)
-      echo "| $fs | $rate | $(stats "${p[@]}") | $(stats "${c[@]}") | $rmin / $rmed (at most 1.05: $(verdict "$rmed" 1.05)) |" \
+      echo "| $fs | $rate | $(min_median "$p") | $(min_median "$b") | $(min_median "$c") | $limit |" \
+           "$(paired "$p" "$lim") (at most 1.02: $(verdict "$(paired_median "$p" "$lim")" 1.02)) | $(paired "$c" "$lim") |" \
+           "$(paired "$p" "$c") | $(paired "$p" "$b") |" \
            "$(calc "%.3g" "$amax") / $(median "${a[@]}") s (at most 0.5: $(verdict "$amax" 0.5)) |" \
            "$(calc "%.3g" "$gmax") / $(median "${g[@]}") s (at most 0.15: $(verdict "$gmax" 0.15)) |"
     done
@@ -485,9 +606,6 @@ for n in $counts; do
   echo "| abort of $n, press to the window at rest (to the first drained pass) | $(stats "${a[@]}") s ($(stats "${q[@]}") s) |" \
        "$([ "$n" = "$last" ] && echo "at most 1 s: $(verdict "$(median "${a[@]}")" 1)") |"
 done
-read -ra p <<<"${times[program,many,ext4]}"; read -ra c <<<"${times[cp,many,ext4]}"
-echo "| fill of $many_files × 1 KiB on ext4: program; cp + sync | $(stats "${p[@]}") s; $(stats "${c[@]}") s;" \
-     "ratio $(ratio "$(minimum "${p[@]}")" "$(minimum "${c[@]}")") / $(ratio "$(median "${p[@]}")" "$(median "${c[@]}")") | |"
 srat=$(ratio "$(median "${scans[@]}")" "$(median "${finds_net[@]}")")
 echo "| scan of $(( 2 * many_files )): program; find -type f (its start, $find_start s, taken off) |" \
      "$(stats "${scans[@]}") s; $(stats "${finds_net[@]}") s; ratio $(ratio "$(minimum "${scans[@]}")" "$(minimum "${finds_net[@]}")") / $srat |" \

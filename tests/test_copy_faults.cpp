@@ -3,6 +3,8 @@
 // the target refuses, vanished sources and copies onto the source itself.
 #include "held_fill.h"
 #include "fill_model.h"
+#include "gauge_clock.h"
+#include "group_interval.h"
 #include "window_fixture.h"
 #include "window_view.h"
 #include "free_percent.h"
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 #include <fcntl.h>
@@ -256,12 +259,15 @@ TEST_F(MediumRunningFull, ExistingFileSurvivesACopyThatDoesNotFit)
     EXPECT_EQ(freeBefore, volumePercent(tmp / "stick")) << "nothing may have been written";
 }
 
-// Each pass measures anew; the first pass measured below the minimum drains,
-// and every later one too, while a pass at exactly the minimum still copies.
-TEST_F(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
+// A copy is made only where the medium keeps the minimum free after it:
+// each 256 KiB file takes 6.25 % of 4 MiB (64 of 1024 pages), and one page
+// more is kept for the names in the folder, so the passes measuring 100, 93
+// ... 62 copy and the one at 56 would leave 49.9 %: that file and every
+// later one is left for room (no pass drains, a smaller file could still
+// come), the run ends "Zielmedium voll." and the medium keeps the minimum.
+TEST_F(FreeSpaceLimit, NoCopyTakesTheMediumBelowTheMinimum)
 {
     TempDir tmp;
-    // Each 256 KiB file takes 6.25 % of 4 MiB: measured 100, 93, 87 ... 50, 43.
     makeSources(tmp / "src", 10, 256 * 1024);
     TmpfsMount target(tmp / "stick", 4096);
     SKIP_UNLESS_MOUNTED(target.failure());
@@ -271,26 +277,162 @@ TEST_F(FreeSpaceLimit, CopyingStopsAtTheFirstPassMeasuredBelowTheMinimum)
 
     EXPECT_EQ(fertigStatus(FillEnd::drainedFull, tmp / "stick"), run.status);
     ASSERT_EQ(10u, run.passes.size());
-    bool belowSeen = false;
-    int copies = 0, atMinimum = 0;
     for (size_t i = 0; i < run.passes.size(); ++i) {
         const WindowView& pass = run.passes[i];
-        belowSeen = belowSeen || pass.volumePct < minimum;
-        if (belowSeen) {
-            EXPECT_EQ("Zielmedium voll.", pass.status) << "pass " << i << " measured " << pass.volumePct;
-            continue;
-        }
         EXPECT_TRUE(isCopyingStatus(pass.status)) << "pass " << i << " measured " << pass.volumePct << ": " << pass.status;
         EXPECT_NE(std::string::npos, pass.status.find(": " + std::to_string(pass.volumePct) + "%"))
             << "the status must show what this pass measured: " << pass.status;
-        atMinimum += pass.volumePct == minimum;
-        ++copies;
     }
-    EXPECT_TRUE(belowSeen) << "the fixture must reach the limit";
-    EXPECT_EQ(1, atMinimum) << "the fixture must have one pass at exactly the minimum";
-    EXPECT_EQ((size_t)copies, listDir(tmp / "stick").size());
+    EXPECT_EQ(7u, listDir(tmp / "stick").size());
+    int left = volumePercent(tmp / "stick");
+    EXPECT_LE(minimum, left) << "a copy took the medium below the minimum";
+    EXPECT_GT(minimum + 7, left) << "the fill stopped before the minimum was near";
     for (const std::string& name : listDir(tmp / "stick"))
         EXPECT_EQ(readFile(tmp / ("src/" + name.substr(5))), readFile(tmp / ("stick/" + name))) << name;
+}
+
+// The blocks of the medium on dir above its minimum percent: what a fresh
+// reading leaves for the next copy.
+int64_t blocksAboveMinimum(const std::string& dir, int minimum, uint64_t* blockBytes)
+{
+    struct statvfs vfs;
+    if (statvfs(dir.c_str(), &vfs) != 0)
+        return -1;
+    *blockBytes = vfs.f_frsize;
+    int64_t keep = (int64_t)((vfs.f_blocks * (uint64_t)minimum + 99) / 100);
+    return (int64_t)vfs.f_bavail - keep;
+}
+
+// On real file systems too, whose folders take blocks of their own: files
+// of mixed sizes (a few of 900 KiB, many small ones) onto a medium of 8 MiB
+// with a minimum of 30. At the end it has at least the minimum free, and
+// no file that was left would have fitted: a big one was left, and the small
+// ones after it still came.
+TEST_F(FreeSpaceLimit, FilesOfMixedSizesLeaveTheMinimumFreeOnEveryMedium)
+{
+    TempDir tmp;
+    std::vector<std::pair<std::string, size_t>> files;
+    for (int i = 0; i < 40; ++i) {
+        size_t size = i % 4 == 0 ? 900 * 1024 + (size_t)i * 13 : 3 * 1024 + (size_t)(i * 5003) % (120 * 1024);
+        files.push_back({"lied" + std::to_string(i) + ".mp3", size});
+        writeFile(tmp / ("src/" + files.back().first), patternContent(size, (unsigned)i + 1));
+    }
+    // No name waits for its group: each file's margin in the folder is its own.
+    GroupInterval eachCopy(0);
+    const int minimum = 30;
+    for (const char* medium : {"tmpfs", "ext4", "exfat"}) {
+        SCOPED_TRACE(medium);
+        std::string dir = tmp / (std::string("stick-") + medium);
+        std::unique_ptr<TmpfsMount> tmpfs;
+        std::unique_ptr<Ext4Image> ext4;
+        std::string why;
+        if (std::string(medium) == "tmpfs") {
+            tmpfs.reset(new TmpfsMount(dir, 8192));
+            why = tmpfs->failure();
+        } else if (std::string(medium) == "ext4") {
+            ext4.reset(new Ext4Image(dir, 8));
+            why = ext4->failure();
+        } else {
+            makeDirs(dir);
+            why = mountExfat(dir, 8);
+        }
+        SKIP_UNLESS_MOUNTED(why);
+
+        RunRecord run = runThroughWindow({{tmp / "src"}, dir, false, std::to_string(minimum)});
+
+        EXPECT_EQ(fertigStatus(FillEnd::drainedFull, dir), run.status);
+        EXPECT_LE(minimum, volumePercent(dir)) << "a copy took the medium below the minimum";
+        uint64_t block = 0;
+        int64_t room = blocksAboveMinimum(dir, minimum, &block);
+        ASSERT_GT(block, 0u);
+        int left = 0;
+        for (const auto& f : files) {
+            if (pathExists(dir + "/" + f.first)) {
+                EXPECT_EQ(readFile(tmp / ("src/" + f.first)), readFile(dir + "/" + f.first)) << f.first;
+                continue;
+            }
+            ++left;
+            int64_t need = (int64_t)((f.second + block - 1) / block) + 1;
+            EXPECT_GT(need, room) << f.first << " of " << f.second << " bytes was left, and would still fit";
+        }
+        EXPECT_LT(0, left) << "the fixture must leave files for room";
+        EXPECT_TRUE(dotNames(dir).empty()) << "a temporary file was left";
+        if (std::string(medium) == "exfat")
+            unmountExfat(dir);
+    }
+}
+
+// The names of copies still waiting for their commit may take room in the
+// folder, and count against the minimum; where they alone stand between a
+// file and the minimum, they are made first, and the reading after them
+// decides. In one group, 400 files of 100 bytes onto 1 MiB with a minimum of
+// 50: the fill goes on to the last page the minimum leaves, not a margin of
+// names short of it.
+TEST_F(FreeSpaceLimit, NamesWaitingForTheirCommitDoNotStopTheFillShort)
+{
+    TempDir tmp;
+    for (int i = 0; i < 400; ++i)
+        writeFile(tmp / ("src/lied" + std::to_string(i) + ".mp3"), patternContent(100, (unsigned)i + 1));
+    TmpfsMount target(tmp / "stick", 1024);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    GroupInterval oneGroup(600000);
+    GroupBound roomForAll(64 << 20);
+    const int minimum = 50;
+
+    RunRecord run = runThroughWindow({{tmp / "src"}, tmp / "stick", true, std::to_string(minimum)});
+
+    EXPECT_EQ(fertigStatus(FillEnd::drainedFull, tmp / "stick"), run.status);
+    EXPECT_LE(minimum, volumePercent(tmp / "stick"));
+    uint64_t block = 0;
+    int64_t room = blocksAboveMinimum(tmp / "stick", minimum, &block);
+    EXPECT_LE(0, room) << "a copy took the medium below the minimum";
+    EXPECT_GT(2, room) << "a page for the data and one for its names were still there above the minimum";
+}
+
+// Another writer on the same medium is seen within a tenth of a second: in
+// the middle of a fill onto a real ext4 image a second process takes the
+// medium below the minimum. The gauge's clock moves 10 ms a pass and no
+// commit reads the medium meanwhile, so the fill goes on by what it knows
+// for at most ten more passes, then drains.
+TEST_F(FreeSpaceLimit, AnotherWriterOnTheMediumIsSeenWithinATenthOfASecond)
+{
+    TempDir tmp;
+    for (int i = 0; i < 300; ++i)
+        writeFile(tmp / ("src/lied" + std::to_string(i) + ".mp3"), patternContent(8192, (unsigned)i + 1));
+    Ext4Image stick(tmp / "stick", 32);
+    SKIP_UNLESS_MOUNTED(stick.failure());
+    GroupInterval oneGroup(600000);
+    GroupBound roomForAll(64 << 20);
+    GaugeClock clock;
+    const int flipAt = 55;  // the copying pass after whose check the other writer writes
+    int copyingPasses = 0, afterFlip = 0;
+    std::string failure;
+    FillSetup setup{{tmp / "src"}, tmp / "stick", true, "50"};
+    setup.onPass = [&](const WindowView& pass) {
+        if (!isCopyingStatus(pass.status))
+            return;
+        clock.advance(10);
+        afterFlip += copyingPasses >= flipAt;
+        if (++copyingPasses == flipAt && system(("fallocate -l 20M '" + tmp / "stick/andere.bin" + "'").c_str()) != 0)
+            failure = "fallocate failed";
+    };
+
+    RunRecord run = runThroughWindow(setup);
+
+    ASSERT_EQ("", failure);
+    ASSERT_GT(50, volumePercent(tmp / "stick")) << "the other writer must take the medium below the minimum";
+    EXPECT_LE(afterFlip, 10) << "copies went on for more than 100 ms after the other writer";
+    int copies = 0;
+    for (const std::string& name : listDir(tmp / "stick"))
+        copies += name.find("-lied") != std::string::npos;
+    EXPECT_EQ(flipAt + afterFlip, copies) << "every copying pass before the drain copied";
+    FillOutcome drained = {FillEnd::drainedFull, 0, 0, ""};
+    drained.copied = copies;
+    drained.copiedBytes = copies * 8192;
+    char status[256];
+    formatEndStatus(drained, status, sizeof status);
+    EXPECT_EQ(status, run.status);
+    EXPECT_EQ("Zielmedium voll.", run.passes.back().status);
 }
 
 // A source file that went away since the scan is passed over and counted;

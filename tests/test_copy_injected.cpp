@@ -4,8 +4,10 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "gauge_clock.h"
 #include "group_interval.h"
 #include "held_fill.h"
+#include "random_pick.h"
 #include "recording_view.h"
 #include "small_mount.h"
 #include "test_files.h"
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -707,6 +710,97 @@ TEST_F(InjectedFault, AFullMediumDrainsWithoutOpeningTheRest)
         opened += event.rfind("open-read " + tmp / "src/", 0) == 0;
     EXPECT_EQ(copies, opened) << "a candidate was opened after the medium was full";
     EXPECT_EQ("Zielmedium voll.", run.passes.back().status);
+}
+
+// The readings of the volume of dir in the shim's trace after from.
+int readingsOf(const std::string& dir, size_t from)
+{
+    int readings = 0;
+    for (const std::string& event : linesAfter(shimTrace(), from))
+        readings += event == "fstatvfs " + dir;
+    return readings;
+}
+
+// Between two readings the room known is the last one less what the copies
+// since may have taken, never more than is there: with no other writer it
+// lets through exactly the copies a fresh reading at every pass would, with
+// a few readings instead of one a pass. 200 small files and a dozen big ones
+// onto 4 MiB, in one group (no commit reads the volume meanwhile), with the
+// gauge's clock standing still, then with every reading due at once.
+TEST_F(InjectedFault, TheRoomKnownLetsThroughWhatAFreshReadingWould)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    for (int i = 0; i < 212; ++i) {
+        size_t size = i % 18 == 0 ? 400 * 1024 : 4096 + (size_t)(i * 2797) % (12 * 1024);
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(size, (unsigned)i + 1));
+    }
+    TmpfsMount target(tmp / "stick", 4096);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    GroupInterval oneGroup(600000);
+    GroupBound roomForAll(64 << 20);
+    for (const char* minimum : {"0", "40"}) {
+        SCOPED_TRACE(std::string("minimum ") + minimum);
+        std::vector<std::string> copies[2];
+        int readings[2] = {0, 0};
+        size_t passes = 0;
+        for (int fresh = 0; fresh < 2; ++fresh) {
+            for (const std::string& name : listDir(tmp / "stick"))
+                removeTree(tmp / ("stick/" + name));
+            GaugeClock clock(fresh ? kGaugeMaxAgeMs : 0);
+            size_t before = shimTrace().size();
+            seedPick(5);
+            RunRecord run = fillThroughWindow({{tmp / "src"}, tmp / "stick", true, minimum});
+            readings[fresh] = readingsOf(tmp / "stick", before);
+            copies[fresh] = listDir(tmp / "stick");
+            passes = run.passes.size();
+        }
+        EXPECT_EQ(copies[1], copies[0]) << "the room known let another copy through than a fresh reading";
+        EXPECT_LT(0u, copies[0].size());
+        EXPECT_LT(copies[0].size(), passes) << "the fixture must fill the medium";
+        EXPECT_LE((size_t)readings[1], passes + 3) << "fresh: one reading a pass and the commits'";
+        EXPECT_GE((size_t)readings[1], copies[1].size()) << "fresh: one reading a pass";
+        EXPECT_LT(readings[0] * 4, readings[1]) << "the room known must save most readings";
+    }
+}
+
+// Another writer on the medium is seen within a tenth of a second: the shim
+// makes the volume read full from the middle of the fill on, while the
+// medium itself still has room; the gauge's clock moves 10 ms a pass and no
+// commit reads the volume meanwhile. The fill copies by what it knows for at
+// most ten more passes, then drains.
+TEST_F(InjectedFault, AnotherWriterIsSeenWithinATenthOfASecond)
+{
+    REQUIRE_SHIM();
+    TempDir tmp;
+    for (int i = 0; i < 200; ++i)
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(4096, (unsigned)i + 1));
+    TmpfsMount target(tmp / "stick", 16384);
+    SKIP_UNLESS_MOUNTED(target.failure());
+    GroupInterval oneGroup(600000);
+    GroupBound roomForAll(64 << 20);
+    GaugeClock clock;
+    const int flipAt = 55;
+    int copyingPasses = 0, afterFlip = 0;
+    std::unique_ptr<Injected> otherWriter;
+    FillSetup setup{{tmp / "src"}, tmp / "stick", true, "0"};
+    setup.onPass = [&](const WindowView& pass) {
+        if (!isCopyingStatus(pass.status))
+            return;
+        clock.advance(10);
+        afterFlip += copyingPasses >= flipAt;
+        if (++copyingPasses == flipAt)
+            otherWriter.reset(new Injected({"shrink", 0, 1LL << 40, tmp / "stick"}));
+    };
+
+    RunRecord run = runThroughWindow(setup);
+    otherWriter.reset();
+
+    EXPECT_LE(afterFlip, 10) << "copies went on for more than 100 ms after the volume read full";
+    EXPECT_EQ((size_t)(flipAt + afterFlip), listDir(tmp / "stick").size());
+    EXPECT_LT(50, volumePercent(tmp / "stick")) << "the medium itself must still have room";
+    EXPECT_EQ("Zielmedium voll.", run.passes.back().status);
+    EXPECT_NE(std::string::npos, run.status.find(", Zielmedium voll.")) << run.status;
 }
 
 // A copy the kernel gives up on half-way is carried on by read and write

@@ -333,15 +333,16 @@ TEST_F(FillGuard, ALeftOverOfAnotherUserStays)
 }
 
 // A target typed without a leading '/' names a folder below the working
-// directory: the gauge measures that folder's volume and the fill stops at
-// the minimum there, as it would for the same folder spelled in full.
+// directory: the gauge measures that folder's volume and the fill keeps the
+// minimum there, as it would for the same folder spelled in full.
 TEST_F(FillGuard, ARelativeTargetIsMeasuredWhereItLies)
 {
     char old[4096];
     ASSERT_NE(nullptr, getcwd(old, sizeof old));
     TmpfsMount mount(target / "stick", 1024);
     SKIP_UNLESS_MOUNTED(mount.failure());
-    // 128 KiB is 12.5 % of the stick: measured 100, 87, 75, 62, 50, 37 ...
+    // 128 KiB is 12.5 % of the stick: measured 100, 87, 75, then 62, where
+    // the next file would leave less than 50 %; the rest is left for room.
     for (int i = 0; i < 8; ++i)
         writeFile(source / ("lied" + std::to_string(i) + ".mp3"), patternContent(128 * 1024, i + 1));
     scan(8);
@@ -352,13 +353,14 @@ TEST_F(FillGuard, ARelativeTargetIsMeasuredWhereItLies)
     FillOutcome outcome = fillHeld(view);
     ASSERT_EQ(0, chdir(old));
 
-    EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
+    EXPECT_EQ(5, outcome.leftForRoom);
     std::vector<std::string> copying = view.callsStartingWith("copying ");
-    ASSERT_EQ(5u, copying.size());
-    const char* shown[] = {" free 100% ", " free 87% ", " free 75% ", " free 62% ", " free 50% "};
-    for (size_t k = 0; k < 5; ++k)
+    ASSERT_EQ(8u, copying.size());
+    const char* shown[] = {" free 100% ", " free 87% ", " free 75% ", " free 62% "};
+    for (size_t k = 0; k < 4; ++k)
         EXPECT_NE(std::string::npos, copying[k].find(shown[k])) << copying[k];
-    EXPECT_EQ(5u, listDir(target / "stick").size());
+    EXPECT_EQ(3u, listDir(target / "stick").size());
 }
 
 } // namespace

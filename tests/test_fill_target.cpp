@@ -2,6 +2,8 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "group_interval.h"
+#include "platform.h"
 #include "random_pick.h"
 #include "filler_ui.h"
 #include "run_control.h"
@@ -193,10 +195,13 @@ TEST_F(FillTest, DrainedPassesShowWhyAndCopyNothing)
 }
 
 // A volume of 100 blocks of 4 KiB and files of one block each: every copy
-// lowers the gauge by exactly one point, so pass k reads 100 - k. The pass
-// that reads the minimum copies and the next one, one point below, drains; a
-// comparison off by one either way moves the last copy.
-TEST_F(FillTest, MinimumEqualToMeasuredStillCopies)
+// lowers the gauge by exactly one point, so pass k reads 100 - k. A file is
+// copied only where the medium keeps the minimum free after it and one block
+// more (for a folder its name may make grow): pass k copies while
+// 100 - k - 2 >= minimum, and the first pass that can't drains, since no
+// file of one block could follow. A comparison off by one either way moves
+// the last copy.
+TEST_F(FillTest, ACopyIsMadeOnlyWhereTheMinimumStaysFreeAfterIt)
 {
     std::string volume = target / "stick";
     TmpfsMount stick(volume, 400);
@@ -210,15 +215,17 @@ TEST_F(FillTest, MinimumEqualToMeasuredStillCopies)
         files.push_back({"Pop/lied" + std::to_string(i) + ".mp3", 4096});
     g_ui->targetInput->value(volume.c_str());
     rec.measureDir = volume;
+    GroupInterval eachCopy(0);  // no name waits: the folder's margin is the file's own
 
     struct Case {
         int minimum;
         size_t copies;
     } cases[] = {
-        {101, 0}, // the first pass already reads one below
-        {100, 1},
-        {97, 4},  // 100, 99, 98 and 97 copy, 96 drains
-        {95, 6},  // the last pass meets the minimum exactly
+        {101, 0}, {100, 0},
+        {99, 0},  // one block would leave 99, but none for the folder
+        {98, 1},
+        {95, 4},  // 100 to 97 copy; at 96 the next would leave 95 less the folder's block
+        {93, 6},  // the last pass still keeps the minimum and the folder's block
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("minimum " + std::to_string(c.minimum));
@@ -248,48 +255,63 @@ TEST_F(FillTest, MinimumEqualToMeasuredStillCopies)
             }
         }
         EXPECT_EQ(sorted(copied), listDir(volume));
+        if (c.minimum <= 100) {
+            EXPECT_LE(c.minimum, volumePercent(volume)) << "the medium went below the minimum";
+        }
     }
 }
 
-// A volume of 128 blocks that each 16 KiB copy lowers by 4: the gauge reads
-// 100, 96, 93, 90, 87 ..., so with the minimum 90 one pass meets it exactly.
-TEST_F(FillTest, CopyingStopsAtFirstPassBelowMinimumOnSmallVolume)
+// A volume of 128 blocks, a minimum of 90 (116 blocks kept free) and files
+// of four blocks and of one: a big file that would take the medium below the
+// minimum is left for room, and a small one picked after it is still copied,
+// until no file of one block could keep the minimum: then the rest drains.
+TEST_F(FillTest, AFileThatWouldGoBelowTheMinimumIsLeftAndASmallerOneFollows)
 {
     std::string volume = target / "stick";
     TmpfsMount stick(volume, 512);
     SKIP_UNLESS_MOUNTED(stick.failure());
     std::vector<std::pair<std::string, size_t>> files;
-    for (int i = 0; i < 8; ++i)
-        files.push_back({"Pop/lied" + std::to_string(i) + ".mp3", 16384});
+    for (int i = 0; i < 4; ++i)
+        files.push_back({"Pop/gross" + std::to_string(i) + ".mp3", 16384});
+    for (int i = 0; i < 12; ++i)
+        files.push_back({"Pop/klein" + std::to_string(i) + ".mp3", 4096});
     makeCandidates(files);
     g_ui->targetInput->value(volume.c_str());
     g_ui->minFreeInput->value("90");
     rec.measureDir = volume;
+    GroupInterval eachCopy(0);
     int result = 1;
     std::vector<std::string> picks = fillWithSeed(12, &result);
 
     EXPECT_EQ(0, result);
-    ASSERT_EQ(8u, rec.seen.size());
-    bool draining = false, metExactly = false;
+    ASSERT_EQ(files.size(), rec.seen.size());
+    // What the rule lets through, pass by pass: the file's blocks and one
+    // more for the folder must leave 116 of the 128 free.
+    int freeBlocks = 128;
+    bool leftBig = false, smallAfterBig = false, draining = false;
     std::vector<std::string> copied;
-    for (size_t k = 0; k < 8; ++k) {
+    for (size_t k = 0; k < rec.seen.size(); ++k) {
         const WindowView& p = rec.seen[k];
-        ASSERT_GE(p.volumePct, 0);
-        metExactly |= !draining && p.volumePct == 90;
-        draining |= p.volumePct < 90;
+        int blocks = picks[k].find("gross") != std::string::npos ? 4 : 1;
+        draining |= freeBlocks - 1 - 1 < 116;
         if (draining) {
             EXPECT_EQ("Zielmedium voll.", p.status) << "pass " << k;
-            EXPECT_EQ("Liste wird geleert!", p.target) << "pass " << k;
-        } else {
-            EXPECT_EQ("wird kopiert, " + std::to_string(k) + " von 8, Restkapazität auf Zielmedium: "
-                          + std::to_string(p.volumePct) + "%",
-                      p.status);
+            continue;
+        }
+        EXPECT_TRUE(isCopyingStatus(p.status)) << "pass " << k << ": " << p.status;
+        if (freeBlocks - blocks - 1 >= 116) {
+            freeBlocks -= blocks;
             copied.push_back(numbered((int)k, baseName(picks[k])));
+            smallAfterBig |= leftBig && blocks == 1;
+        } else {
+            leftBig = true;
         }
     }
-    ASSERT_TRUE(metExactly) << "the fixture should make one pass measure exactly the minimum";
-    ASSERT_TRUE(draining) << "the fixture should fall below the minimum";
+    ASSERT_TRUE(smallAfterBig) << "the fixture must pick a small file after a big one was left";
+    ASSERT_TRUE(draining) << "the fixture must come to the end of the room";
     EXPECT_EQ(sorted(copied), listDir(volume));
+    EXPECT_LE(90, volumePercent(volume)) << "the medium went below the minimum";
+    EXPECT_EQ(FillEnd::drainedFull, outcome.end);
 }
 
 TEST_F(FillTest, EmptyListChangesNoTextAndReturnsZero)

@@ -3,6 +3,7 @@
 #include "candidate_list.h"
 #include "fill_model.h"
 #include "fill_target.h"
+#include "gauge_clock.h"
 #include "group_interval.h"
 #include "held_fill.h"
 #include "random_pick.h"
@@ -113,7 +114,8 @@ void fillUp(const std::string& path, int blocks)
 // draining starts no finished copy is still a hidden temporary file, even
 // where its group would have waited much longer (one group holds every
 // copy here). The medium is a small stick, which a file beside the target
-// fills up to two blocks before pass 1 copies: after it 0 % are free.
+// fills up to two blocks before pass 1 copies: after it 0 % are free. The
+// gauge reads the medium at every pass, so it sees that writer at once.
 TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
 {
     TempDir tmp;
@@ -129,6 +131,7 @@ TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
         {"the minimum reached", [&] { fillUp(filler, 2); }, "draining full"},
     };
     GroupInterval oneGroup(60000);
+    GaugeClock everyReadingDue(kGaugeMaxAgeMs);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startAfresh();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# On a small mounted stick the fill stops copying once the free space was
-# measured below the typed minimum, with the copies numbered without a gap;
+# On a small mounted stick the fill copies only while the typed minimum
+# stays free after each file, with the copies numbered without a gap;
 # with "Nummer einfügen" unticked the next run writes the plain names, and a
 # name found in two sources is there once.
 set -euo pipefail
@@ -18,9 +18,9 @@ add_large_file "$b/gleich.mp3" 255
 total=$(candidate_count)
 file_pages=$(( ($(stat -c %s "$a/album1.mp3") + 4095) / 4096 ))
 
-# 4 MiB are 1024 pages and every file takes 64: after eight copies the stick
-# measures exactly 50 % free, which still lets the ninth through, and 43 %
-# after it, which stops the fill.
+# 4 MiB are 1024 pages and every file takes 64, and one more is kept for its
+# name in the folder: seven copies leave 576 pages (56 %), and an eighth
+# would leave 511, less than the minimum of 50 %.
 stick="$WORK/stick"
 mount_tmpfs "$stick" 4096
 minimum=50
@@ -38,12 +38,12 @@ shot stick-full
 copied=$(check_copies "$stick" 1)
 read -r blocks free < <(stat -f -c '%b %a' "$stick")
 now=$((free * 100 / blocks))
-before_last=$(( (free + file_pages) * 100 / blocks ))
+after_next=$(( (free - file_pages - 1) * 100 / blocks ))
 [ "$copied" -lt "$total" ] || fail "all $total files were copied although the minimum is $minimum %"
-[ "$now" -lt "$minimum" ] || fail "copying stopped at $now % free, not below the minimum of $minimum %"
-[ "$before_last" -ge "$minimum" ] \
-    || fail "the last copy was made at $before_last % free, below the minimum of $minimum %"
-log "ok: $copied of $total copied, stopped at $now % free (the last copy started at $before_last %)"
+[ "$now" -ge "$minimum" ] || fail "copying took the stick to $now % free, below the minimum of $minimum %"
+[ "$after_next" -lt "$minimum" ] \
+    || fail "copying stopped at $now % free, where one more file would still have left $after_next %"
+log "ok: $copied of $total copied, stopped at $now % free (one more would have left $after_next %)"
 
 # The same sources again, numbering off, into a roomy second stick.
 roomy="$WORK/roomy"

@@ -25,8 +25,10 @@
 //   stall  a read of the file past KALVORIN_FAULT_AFTER bytes never returns
 //   end    a read of the file past KALVORIN_FAULT_AFTER bytes finds its end,
 //          as on a share whose file another client cut short meanwhile
-// One call changes what a file seems to lie on:
+// One call changes what a file seems to lie on, one what its volume holds:
 //   fuse   fstatfs of the file says FUSE, where write-behind is not offered
+//   shrink fstatvfs of the folder says KALVORIN_FAULT_AFTER bytes fewer
+//          free: another writer took them
 // Every fault it makes is counted in kalvorinFaultShimHits().
 //
 // A call can also be held, so that a script acts at an exact moment of a
@@ -440,6 +442,19 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
     return result;
 }
 
+// Another writer on the medium: the volume reads KALVORIN_FAULT_AFTER bytes
+// fuller than it is.
+static void shrinkIfWanted(int fd, struct statvfs* vfs)
+{
+    const char* after = getenv("KALVORIN_FAULT_AFTER");
+    if (!changeWanted("shrink", fd) || vfs->f_frsize == 0)
+        return;
+    unsigned long long taken = (unsigned long long)(after ? atoll(after) : 0) / vfs->f_frsize;
+    vfs->f_bavail = vfs->f_bavail > taken ? vfs->f_bavail - taken : 0;
+    vfs->f_bfree = vfs->f_bfree > taken ? vfs->f_bfree - taken : 0;
+    ++s_hits;
+}
+
 extern "C" int fstatvfs(int fd, struct statvfs* vfs)
 {
     static auto real = realCall<int (*)(int, struct statvfs*)>("fstatvfs");
@@ -448,7 +463,11 @@ extern "C" int fstatvfs(int fd, struct statvfs* vfs)
         errno = err;
         return -1;
     }
-    return real(fd, vfs);
+    if (real(fd, vfs) != 0)
+        return -1;
+    shrinkIfWanted(fd, vfs);
+    traceEvent("fstatvfs", fdPath(fd).c_str());
+    return 0;
 }
 
 extern "C" int rename(const char* from, const char* to)

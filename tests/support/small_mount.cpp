@@ -191,6 +191,30 @@ void unmountExfat(const std::string& dir)
 
 static const char kThrottle[] = "/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device";
 
+// A fresh ext4 image of sizeMiB beside dir (made if missing), mounted on
+// it through a loop device (lazy initialisation off: no writing behind the
+// test's back). Returns "" or why not.
+static std::string mountExt4Image(const std::string& dir, int sizeMiB)
+{
+    std::string why = enterPrivateMounts();
+    if (!why.empty())
+        return why;
+    makeDirs(dir);
+    std::string image = dir + ".img";
+    // One command at a time, so that a failure names the one that failed.
+    const std::string steps[] = {
+        "truncate -s " + std::to_string(sizeMiB) + "M '" + image + "'",
+        "mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '" + image + "'",
+        "mount -o loop '" + image + "' '" + dir + "'",
+    };
+    for (const std::string& step : steps) {
+        why = runCommand(step, nullptr);
+        if (!why.empty())
+            return why;
+    }
+    return "";
+}
+
 // Without the lazy initialisation off, the kernel goes on writing inode
 // tables in the background and steals the stick's bandwidth. The mount is
 // made in this process's private namespace, with a loop device that goes
@@ -205,22 +229,9 @@ ThrottledStick::ThrottledStick(const std::string& dir, int sizeMiB, long bytesPe
         failure_ = std::string("no blkio throttle: ") + kThrottle;
         return;
     }
-    failure_ = enterPrivateMounts();
+    failure_ = mountExt4Image(dir, sizeMiB);
     if (!failure_.empty())
         return;
-    makeDirs(dir);
-    std::string image = dir + ".img";
-    // One command at a time, so that a failure names the one that failed.
-    const std::string steps[] = {
-        "truncate -s " + std::to_string(sizeMiB) + "M '" + image + "'",
-        "mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '" + image + "'",
-        "mount -o loop '" + image + "' '" + dir + "'",
-    };
-    for (const std::string& step : steps) {
-        failure_ = runCommand(step, nullptr);
-        if (!failure_.empty())
-            return;
-    }
     mounted_ = true;
     std::string device;
     failure_ = runCommand("findmnt -n -o MAJ:MIN --target '" + dir + "'", &device);
@@ -230,6 +241,23 @@ ThrottledStick::ThrottledStick(const std::string& dir, int sizeMiB, long bytesPe
         failure_ = writeProcFile(kThrottle, device + " " + std::to_string(bytesPerSecond));
     if (failure_.empty())
         device_ = device;
+}
+
+Ext4Image::Ext4Image(const std::string& dir, int sizeMiB) : dir_(dir)
+{
+    if (geteuid() != 0) {
+        failure_ = "a loop device needs root";
+        return;
+    }
+    failure_ = mountExt4Image(dir, sizeMiB);
+    mounted_ = failure_.empty();
+}
+
+Ext4Image::~Ext4Image()
+{
+    if (mounted_)
+        umount2(dir_.c_str(), 0);
+    unlink((dir_ + ".img").c_str());
 }
 
 ThrottledStick::~ThrottledStick()

@@ -48,6 +48,24 @@ private:
     std::string failure_;
 };
 
+// A fresh ext4 image of sizeMiB on a loop device, mounted on dir (made if
+// missing) for the life of the object (root only): a real medium with
+// blocks for its folders, as a stick has. Unmounted and removed when it goes.
+class Ext4Image {
+public:
+    Ext4Image(const std::string& dir, int sizeMiB);
+    ~Ext4Image();
+    Ext4Image(const Ext4Image&) = delete;
+    Ext4Image& operator=(const Ext4Image&) = delete;
+    // Empty when mounted, else why not.
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+    std::string failure_;
+};
+
 // A tmpfs on dir (made if missing) for the life of the object, unmounted
 // before dir goes.
 class TmpfsMount {

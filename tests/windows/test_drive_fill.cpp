@@ -101,7 +101,11 @@ TEST_P(DriveFill, EveryCandidateIsCopiedOnceNumberedWithoutGap)
     EXPECT_EQ(12u, view.callsStartingWith("copying ").size());
 }
 
-TEST_P(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
+// A copy is made only where the drive keeps the minimum free after it: the
+// files of one size copy until the next would take the drive below it;
+// that one and every later one is left for room (a smaller file could still
+// come, so nothing drains), and the drive ends with the minimum free.
+TEST_P(DriveFill, KeepsTheMinimumFree)
 {
     makeSources(20, 256 * 1024);
     int start = diskPercent("T:\\");
@@ -111,17 +115,16 @@ TEST_P(DriveFill, StopsAtTheFirstPassBelowTheMinimum)
     seedPick(3);
     FillOutcome outcome = fillHeld(view);
 
-    EXPECT_EQ((int)FillEnd::drainedFull, (int)outcome.end);
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end);
     std::vector<std::string> copying = view.callsStartingWith("copying ");
-    EXPECT_GT(copying.size(), 0u);
-    EXPECT_LT(copying.size(), 20u);
-    for (const std::string& call : copying) {
-        int shown = atoi(call.c_str() + call.find(" free ") + 6);
-        EXPECT_GE(shown, minimum) << "a pass below the minimum copied: " << call;
-    }
-    EXPECT_EQ(20u - copying.size(), view.callsStartingWith("draining full").size());
-    EXPECT_LT(diskPercent("T:\\"), minimum) << "the last copy took the drive below the minimum";
-    EXPECT_EQ(copying.size(), expectWholeNumberedCopies());
+    EXPECT_EQ(20u, copying.size()) << "no pass drains";
+    size_t copies = expectWholeNumberedCopies();
+    EXPECT_GT(copies, 0u);
+    EXPECT_LT(copies, 20u);
+    EXPECT_EQ(20 - (int)copies, outcome.leftForRoom);
+    int left = diskPercent("T:\\");
+    EXPECT_GE(left, minimum) << "a copy took the drive below the minimum";
+    EXPECT_LT(left, minimum + 4) << "the fill stopped before the next file would go below it";
 }
 
 // Each file is weighed against the drive's free room before a byte is
