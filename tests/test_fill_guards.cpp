@@ -117,6 +117,18 @@ TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
         }
     }
     EXPECT_TRUE(dotNames(target.path()).empty());
+    // What is no plain file now is named so, not a read that failed.
+    for (int i = 0; i <= count; ++i) {
+        std::string path = i < count ? source / ("lied" + std::to_string(i) + ".mp3") : fifo;
+        if (i < count && (!cases[i].passedOver || cases[i].copied))
+            continue;
+        SCOPED_TRACE(path);
+        std::vector<std::string> said;
+        for (const std::string& call : view.callsStartingWith("passed over "))
+            if (call.size() > path.size() && call.compare(call.size() - path.size(), path.size(), path) == 0)
+                said.push_back(call.substr(0, call.find(' ', 12)));
+        EXPECT_EQ(std::vector<std::string>{"passed over notPlainFile"}, said);
+    }
 }
 
 // A source file that vanished after the scan is passed over while its own
