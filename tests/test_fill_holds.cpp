@@ -57,16 +57,6 @@ protected:
     int savedGroupMs = g_groupMilliseconds;
 };
 
-// The link made to lead to to in one step (a new link renamed over the
-// old), as a process that flips it would.
-void pointLink(const std::string& link, const std::string& to)
-{
-    std::string fresh = link + ".neu";
-    unlink(fresh.c_str());
-    if (symlink(to.c_str(), fresh.c_str()) == 0)
-        rename(fresh.c_str(), link.c_str());
-}
-
 // Flips link between a and b every pauseUs microseconds (0: as fast as it
 // can), from a thread of its own, for the life of the object; it leads to
 // a again afterwards.

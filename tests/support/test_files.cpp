@@ -114,6 +114,14 @@ bool pathExists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+void pointLink(const std::string& link, const std::string& to)
+{
+    std::string fresh = link + ".neu";
+    unlink(fresh.c_str());
+    if (symlink(to.c_str(), fresh.c_str()) == 0)
+        rename(fresh.c_str(), link.c_str());
+}
+
 void removeTree(const std::string& path)
 {
     struct stat st;
