@@ -3,6 +3,7 @@
 // files, a file nobody may read, a target medium that went away, temporary
 // files left by a killed run, and a target typed without '/'.
 #include "candidate_list.h"
+#include "end_status.h"
 #include "fill_target.h"
 #include "held_fill.h"
 #include "random_pick.h"
@@ -12,7 +13,6 @@
 #include "small_mount.h"
 #include "test_files.h"
 #include "view_fixture.h"
-#include "window_view.h"
 
 #include <gtest/gtest.h>
 

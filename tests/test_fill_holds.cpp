@@ -5,6 +5,7 @@
 #include "candidate_list.h"
 #include "copy_group.h"
 #include "copy_one_file.h"
+#include "end_status.h"
 #include "fill_target.h"
 #include "group_interval.h"
 #include "held_fill.h"
@@ -17,7 +18,6 @@
 #include "temporary_name.h"
 #include "test_files.h"
 #include "view_fixture.h"
-#include "window_view.h"
 
 #include <gtest/gtest.h>
 

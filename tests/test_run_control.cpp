@@ -2,6 +2,7 @@
 #include "big_tree.h"
 #include "candidate_list.h"
 #include "end_signals.h"
+#include "end_status.h"
 #include "fill_model.h"
 #include "fill_target.h"
 #include "path_buffer.h"
