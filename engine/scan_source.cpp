@@ -2,11 +2,11 @@
 #include "scan_source.h"
 
 #include "candidate_list.h"
+#include "fill_target.h"
 #include "monotonic_clock.h"
 #include "passed_over.h"
 #include "path_buffer.h"
 #include "platform.h"
-#include "run_control.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // platform_posix.cpp: the platform layer on Linux and other POSIX systems.
 #include "platform.h"
 
+#include "normalize_path.h"
 #include "path_buffer.h"
 
 #include <cerrno>
@@ -196,6 +197,13 @@ static void stampOf(const struct stat& st, FileStamp* stamp)
     stamp->size = (int64_t)st.st_size;
     stamp->modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
     stamp->changed = (int64_t)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+// On Linux a '\' is a letter of a name like any other ("AC\DC"), and
+// "E:/" a folder "E:": the one form is the form typed.
+bool platformOneSpelling(char*)
+{
+    return false;
 }
 
 int platformOpenRead(const char* path, PlatformFile* file, int64_t* size, FileStamp* stamp)
