@@ -8,10 +8,9 @@
 #include <process.h>
 #include <windows.h>
 
-// Windows asks every top-level window with a sent WM_QUERYENDSESSION and
-// may end the process once all have answered. FLTK's window answers at
-// once; this hidden one, on a thread of its own, asks the main window to
-// close as its close box does and answers once the run is over.
+// Windows may end the process once every top-level window has answered
+// WM_QUERYENDSESSION; FLTK's answers at once, so this hidden one closes the
+// main window as its close box does and answers once the run is over.
 static FillerUi* s_ui = nullptr;
 static HWND s_mainWindow = nullptr;  // taken when a run begins, on the window's thread
 static HANDLE s_atRest = nullptr;    // set while no run goes

@@ -69,13 +69,9 @@ void FillerUi::onStartAbort(Fl_Widget* button, void*)
     runInWindow(view);
 }
 
-// A second press of "Abbruch" that came while the run was ending (the list
-// draining, the folder being flushed) waits in the queue, or is still held
-// down; at rest it would read "nochmal" and start a run nobody asked for.
-// So the press held across the end is let go without its callback, the
-// queued events are handled with the button inactive, which takes no
-// press, and the button stays so for kStartRestSeconds and until no mouse
-// button is down: a press that began before then starts nothing.
+// A press of "Abbruch" queued or held down while the run ended would read
+// "nochmal" at rest and start a run nobody asked for: the button lets it go
+// drawn up, and takes no press until the rest is over and no button is down.
 void FillerUi::runInWindow(WindowFillView& view)
 {
     Fl::remove_timeout(cbStartRestOver, this);

@@ -22,10 +22,9 @@ static HICON loadIcon(int widthMetric, int heightMetric)
                              GetSystemMetrics(heightMetric), 0);
 }
 
-// The resource holds the picture drawn for each size: it takes the place of
-// the 48-pixel one the window carries on every platform, so that the title
-// bar, the task bar and Explorer show the same. FLTK copies the icons it is
-// given, so the loaded ones go at once; without the resource nothing changes.
+// The resource's picture drawn for each size replaces the 48-pixel one, so
+// that the title bar, the task bar and Explorer show the same; FLTK copies
+// the icons, so the loaded ones go at once.
 void useResourceIcon(Fl_Window* window)
 {
     HICON bigIcon = loadIcon(SM_CXICON, SM_CYICON);

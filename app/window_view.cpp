@@ -40,11 +40,9 @@ const char* WindowFillView::sourceLine(int line)
     return ui_->sourceBrowser->text(line);
 }
 
-// Nothing of the last run stays: the bar starts at 0 and the outputs are
-// empty until the first pass writes them; the tooltip of its ending goes. The copies go where the run began,
-// and the minimum is read once then, so the target field, "..." and the
-// minimum field can change nothing until it ends: they must not look as if
-// they could.
+// Nothing of the last run stays. The target and the minimum are read once,
+// at the start: their fields and "..." must not look as if they could
+// change the run.
 void WindowFillView::showRunStart()
 {
     passedOver_.clear();
