@@ -613,6 +613,8 @@ int platformWriteBehind(PlatformFile, int64_t, int64_t, int64_t)
     return 0;
 }
 
+// Windows has no flush of a whole volume for an ordinary user: each copy is
+// flushed before its rename, which keeps the same promise.
 int platformFlushForRename(PlatformFile file)
 {
     return platformFlushToMedium(file);
