@@ -9,6 +9,12 @@
 #include <cstdio>
 #include <string>
 
+// Whether the run ended with every candidate copied, drained or taken off.
+static bool everyCandidateHandled(FillEnd end)
+{
+    return end == FillEnd::finished || end == FillEnd::drainedFull || end == FillEnd::aborted;
+}
+
 // "Fertig! 412 Dateien kopiert (1,9 GB), Zielmedium voll, 3 übersprungen."
 static void formatFertig(const FillOutcome& outcome, char* text, size_t size)
 {
@@ -46,65 +52,58 @@ static const char* createHint(int err)
     return "Ein anderes Ziel wählen.";
 }
 
-// Each error says what went wrong and, where the user can do something, what.
+// How a run that ended early says so: what went wrong, with the path and
+// the call's reason where it has them, then what the user can do.
+struct EndError {
+    FillEnd end;
+    const char* what;
+    bool named;          // the outcome's path follows what
+    bool reasoned;       // then the call's reason, where there is one
+    const char* advice;  // "" for none; null: the hint for err
+};
+
+static const EndError kEndErrors[] = {
+    {FillEnd::badMinimum, "Fehler: „min freier Platz %“ muss eine ganze Zahl von 0 bis 100 sein", false, false, ""},
+    {FillEnd::noTarget, "Fehler: Kein Ziel angegeben", false, false,
+     "Einen Ordner bei „Ziel“ eintragen oder mit „...“ wählen."},
+    {FillEnd::targetTooLong, "Fehler: Pfad des Ziels zu lang", false, false, "Einen Ordner mit kürzerem Pfad wählen."},
+    // A line that leads to another folder now has no call's reason.
+    {FillEnd::sourceGone, "Fehler: Quelle nicht erreichbar", true, true,
+     "Quelle wieder anschließen oder aus der Liste entfernen."},
+    {FillEnd::cannotCreate, "Fehler: Im Ziel lässt sich keine Datei anlegen", true, true, nullptr},
+    {FillEnd::writeFailed, "Fehler beim Schreiben ins Ziel", true, true, "Zielmedium prüfen und „nochmal“ drücken."},
+    {FillEnd::targetGone, "Fehler: Zielmedium nicht mehr da", true, false,
+     "Zielmedium wieder einstecken und „nochmal“ drücken."},
+    {FillEnd::targetUnreachable, "Fehler: Ziel nicht erreichbar", true, true, "Ziel prüfen oder ein anderes wählen."},
+    {FillEnd::targetBusy, "Fehler: In dieses Ziel kopiert gerade ein anderes Fenster", true, false,
+     "Warten, bis es fertig ist, oder ein anderes Ziel wählen."},
+    {FillEnd::shortOfMemory, "Fehler: Zu wenig Speicher für die Liste", true, false,
+     "Andere Programme schließen und „nochmal“ drücken."},
+    {FillEnd::shortOfFiles, "Fehler: Zu viele offene Dateien", true, false,
+     "Andere Programme schließen und „nochmal“ drücken."},
+};
+
 void formatEndStatus(const FillOutcome& outcome, char* text, size_t size)
 {
-    const char* reason = germanReason(outcome.err);
-    std::string shown = shownPath(outcome.path);
-    const char* path = shown.c_str();
-    switch (outcome.end) {
-    case FillEnd::finished:
-    case FillEnd::drainedFull:
-    case FillEnd::aborted:
+    if (everyCandidateHandled(outcome.end)) {
         formatFertig(outcome, text, size);
         return;
-    case FillEnd::badMinimum:
-        snprintf(text, size, "Fehler: „min freier Platz %%“ muss eine ganze Zahl von 0 bis 100 sein.");
-        return;
-    case FillEnd::noTarget:
-        snprintf(text, size, "Fehler: Kein Ziel angegeben. Einen Ordner bei „Ziel“ eintragen oder mit „...“ wählen.");
-        return;
-    case FillEnd::targetTooLong:
-        snprintf(text, size, "Fehler: Pfad des Ziels zu lang. Einen Ordner mit kürzerem Pfad wählen.");
-        return;
-    case FillEnd::sourceGone:
-        // A line that leads to another folder now has no call's reason.
-        if (outcome.err == 0)
-            snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s. Quelle wieder anschließen oder aus der Liste entfernen.",
-                     path);
-        else
-            snprintf(text, size, "Fehler: Quelle nicht erreichbar: %s (%s). Quelle wieder anschließen oder aus der Liste entfernen.",
-                     path, reason);
-        return;
-    case FillEnd::cannotCreate:
-        snprintf(text, size, "Fehler: Im Ziel lässt sich keine Datei anlegen: %s (%s). %s", path, reason,
-                 createHint(outcome.err));
-        return;
-    case FillEnd::writeFailed:
-        snprintf(text, size, "Fehler beim Schreiben ins Ziel: %s (%s). Zielmedium prüfen und „nochmal“ drücken.",
-                 path, reason);
-        return;
-    case FillEnd::targetGone:
-        snprintf(text, size, "Fehler: Zielmedium nicht mehr da: %s. Zielmedium wieder einstecken und „nochmal“ drücken.",
-                 path);
-        return;
-    case FillEnd::targetUnreachable:
-        snprintf(text, size, "Fehler: Ziel nicht erreichbar: %s (%s). Ziel prüfen oder ein anderes wählen.", path,
-                 reason);
-        return;
-    case FillEnd::targetBusy:
-        snprintf(text, size, "Fehler: In dieses Ziel kopiert gerade ein anderes Fenster: %s. Warten, bis es fertig ist, oder "
-                 "ein anderes Ziel wählen.", path);
-        return;
-    case FillEnd::shortOfMemory:
-        snprintf(text, size, "Fehler: Zu wenig Speicher für die Liste: %s. Andere Programme schließen und „nochmal“ drücken.",
-                 path);
-        return;
-    case FillEnd::shortOfFiles:
-        snprintf(text, size, "Fehler: Zu viele offene Dateien: %s. Andere Programme schließen und „nochmal“ drücken.", path);
-        return;
     }
-    text[0] = '\0';
+    std::string status;
+    for (const EndError& error : kEndErrors) {
+        if (error.end != outcome.end)
+            continue;
+        status = error.what;
+        if (error.named)
+            status += ": " + shownPath(outcome.path);
+        if (error.reasoned && outcome.err != 0)
+            status += std::string(" (") + germanReason(outcome.err) + ")";
+        status += ".";
+        const char* advice = error.advice ? error.advice : createHint(outcome.err);
+        if (*advice)
+            status += std::string(" ") + advice;
+    }
+    snprintf(text, size, "%s", status.c_str());
 }
 
 void formatScanStatus(int32_t found, char* text, size_t size)
