@@ -135,12 +135,7 @@ TEST_F(Holds, TheGaugeReadsTheHeldFolderWhereverItsPathLeads)
     TmpfsMount emptyStick(held, 1024), fullStick(full, 64);
     SKIP_UNLESS_MOUNTED(emptyStick.failure());
     SKIP_UNLESS_MOUNTED(fullStick.failure());
-    if (FILE* filler = fopen((full + "/alles.bin").c_str(), "wb")) {
-        std::string block(4096, 'v');
-        while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
-        }
-        fclose(filler);
-    }
+    fillUp(full + "/alles.bin");
     ASSERT_EQ(0, volumePercent(full)) << "the other stick must be full";
     const int files = 4;
     for (int i = 0; i < files; ++i)

@@ -708,12 +708,7 @@ TEST_F(RunTest, TheTargetFieldRestsDuringARunAndTheGaugeMeasuresTheFillsFolder)
     TempDir elsewhere;
     TmpfsMount full(elsewhere / "voll", 64);
     SKIP_UNLESS_MOUNTED(full.failure());
-    if (FILE* filler = fopen((elsewhere / "voll/alles.bin").c_str(), "wb")) {
-        std::string block(4096, 'v');
-        while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
-        }
-        fclose(filler);
-    }
+    fillUp(elsewhere / "voll/alles.bin");
     ASSERT_EQ(0, volumePercent(elsewhere / "voll")) << "the other stick must be full";
     g_ui->targetInput->value((target / "stick").c_str());
     g_ui->minFreeInput->value("20");
