@@ -1,4 +1,4 @@
-// filler_ui.cpp: building the main window, and the buttons' way to their handlers.
+// filler_ui.cpp: building the main window, and the start-up that leaves it at rest.
 #include "filler_ui.h"
 
 #include "german_dialogs.h"
@@ -34,39 +34,6 @@ FillerUi::FillerUi()
     statusOutput = new Fl_Output(70, 365, 705, 25, "Status");
 
     window->end();
-}
-
-// Every button is a direct child of the window, whose user data is the
-// FillerUi: the callbacks find their object without the global.
-static FillerUi* uiOf(Fl_Widget* button)
-{
-    return static_cast<FillerUi*>(button->parent()->user_data());
-}
-
-void FillerUi::cbChooseTarget(Fl_Widget* button, void* data)
-{
-    uiOf(button)->onChooseTarget(button, data);
-}
-
-void FillerUi::cbAddSource(Fl_Widget* button, void* data)
-{
-    uiOf(button)->onAddSource(button, data);
-}
-
-void FillerUi::cbRemoveSource(Fl_Widget* button, void* data)
-{
-    uiOf(button)->onRemoveSource(button, data);
-}
-
-void FillerUi::cbStartAbort(Fl_Widget* button, void* data)
-{
-    uiOf(button)->onStartAbort(button, data);
-}
-
-// The window's own user data is the FillerUi.
-void FillerUi::cbCloseWindow(Fl_Widget* window, void*)
-{
-    static_cast<FillerUi*>(window->user_data())->onCloseWindow();
 }
 
 FillerUi* startUp()

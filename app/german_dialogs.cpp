@@ -1,6 +1,8 @@
 // german_dialogs.cpp: FLTK's own dialogs in German, and the system's texts in the user's language.
 #include "german_dialogs.h"
 
+#include "window_system.h"
+
 #include <FL/Fl_File_Chooser.H>
 #include <FL/fl_ask.H>
 
@@ -18,11 +20,7 @@ void useGermanDialogs()
     Fl_File_Chooser::favorites_label = "Favoriten";
     // The program's one chooser chooses folders.
     Fl_File_Chooser::filename_label = "Ordner:";
-#ifdef _WIN32
-    Fl_File_Chooser::filesystems_label = "Arbeitsplatz";
-#else
-    Fl_File_Chooser::filesystems_label = "Dateisysteme";
-#endif
+    Fl_File_Chooser::filesystems_label = kFileSystemsLabel;
     Fl_File_Chooser::hidden_label = "Versteckte Dateien zeigen";
     Fl_File_Chooser::manage_favorites_label = "Favoriten verwalten";
     Fl_File_Chooser::new_directory_label = "Neuer Ordner";

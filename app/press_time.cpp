@@ -1,9 +1,9 @@
 // press_time.cpp: when the user's press being handled was made, by the window system's clock.
 #include "press_time.h"
 
+#include "window_system.h"
+
 #include <FL/Fl.H>
-// Last: its X11 macros would spoil the headers above.
-#include <FL/x.H>
 
 // The stamp comes with the event, so a press that waited in the queue
 // while the run was busy still counts from when it was made.
@@ -11,12 +11,7 @@ PressTime currentPress()
 {
     int event = Fl::event();
     bool press = event == FL_RELEASE || event == FL_KEYBOARD || event == FL_SHORTCUT;
-#ifdef _WIN32
-    uint32_t millis = (uint32_t)fl_msg.time;
-#else
-    uint32_t millis = (uint32_t)fl_event_time;
-#endif
-    return {press, millis};
+    return {press, eventStampMillis()};
 }
 
 // A stamp equal to the first one is the same event seen again, no new press.

@@ -1,16 +1,10 @@
 // shown_path.h: paths as the window shows them and takes them: Windows' own spelling on Windows.
 #pragma once
 
+#include "window_system.h"
+
 #include <string>
 
-// The window speaks its platform's spelling: on Windows every path it shows
-// has '\' (the engine keeps '/'), and a typed target is taken as Explorer
-// and the command line take it. The tests give the Windows rules on Linux too.
-#ifdef _WIN32
-const bool kWindowsPaths = true;
-#else
-const bool kWindowsPaths = false;
-#endif
 
 // path as the window shows it: on Windows each '/' becomes '\', and a drive
 // alone ("T:", which Windows reads as the drive's current folder) its root

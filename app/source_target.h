@@ -1,4 +1,4 @@
-// source_target.h: the remembered start directories of the two choosers.
+// source_target.h: the remembered start directories of the two choosers, and the chooser itself.
 #pragma once
 
 #include "path_buffer.h"

@@ -1,4 +1,4 @@
-// window_view.h: the main window as the run's view, and the run's texts in German.
+// window_view.h: the main window as the run's view.
 #pragma once
 
 #include "fill_view.h"
@@ -60,11 +60,6 @@ private:
     PassedOverList passedOver_;
 };
 
-// The status text a run ends with: "Fertig!" with what was copied, why the
-// fill ended and how many files were passed over, or what stopped it.
-void formatEndStatus(const FillOutcome& outcome, char* text, size_t size);
 // text as the tooltip shows it whole, in lines FLTK need not wrap
 // (tooltipText with the tooltip's font); needs the display.
 std::string inTooltipLines(const std::string& text);
-// The status while the scan runs, with the files found so far.
-void formatScanStatus(int32_t found, char* text, size_t size);

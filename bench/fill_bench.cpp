@@ -1,6 +1,7 @@
 // fill_bench.cpp: the benchmark's driver: a synthetic library, and the real
 // scan, fill and drain timed in-process. scripts/benchmark.sh runs it.
 #include "candidate_list.h"
+#include "end_status.h"
 #include "fill_target.h"
 #include "filler_ui.h"
 #include "run_control.h"

@@ -18,12 +18,9 @@ static int failHold(FillOutcome* outcome, FillEnd end, const char* path, int err
     return -1;
 }
 
-// One file of ours made and removed at once: read-only media, missing
-// rights and file systems that refuse new files show here, before the
-// scan, and not at the first copy with a name that never was there. A
-// medium already full is the gauge's business. Its owner is what the
-// fill's own files get there (a FAT stick gives all its files one): a
-// left-over of another owner is not ours.
+// One file of ours made and removed at once, so that a target that takes
+// no new file shows before the scan, not at the first copy. Its owner is
+// what our files get there: a left-over of another owner is not ours.
 static int takesNewFile(HeldTarget* target, int* err)
 {
     char name[kTemporaryNameSize];

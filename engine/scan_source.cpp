@@ -2,11 +2,11 @@
 #include "scan_source.h"
 
 #include "candidate_list.h"
+#include "fill_target.h"
 #include "monotonic_clock.h"
 #include "passed_over.h"
 #include "path_buffer.h"
 #include "platform.h"
-#include "run_control.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -80,9 +80,8 @@ struct Walk {
 };
 
 // With a view: stops the walk once an abort is asked for, and lets the
-// window breathe, with the count of files listed so far, when the last
-// breath is kScanBreathMs ago. The clock is cheap next to the status call
-// each entry costs.
+// window breathe every kScanBreathMs with the files listed so far; the
+// clock is cheap next to a status call for each entry.
 static void breatheIfDue(Walk* walk)
 {
     ScanContext* context = walk->context;

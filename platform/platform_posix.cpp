@@ -1,6 +1,7 @@
 // platform_posix.cpp: the platform layer on Linux and other POSIX systems.
 #include "platform.h"
 
+#include "normalize_path.h"
 #include "path_buffer.h"
 
 #include <cerrno>
@@ -57,11 +58,9 @@ const char* platformReadDir(PlatformDir* dir)
     return entry->d_name;
 }
 
-// A plain file's type is in the listing itself; stat would tell no more, once
-// one lookup has shown that the directory may be searched (without that,
-// stat fails on every entry and none may count). Links, directories (their
-// identity is needed) and unknown types are looked up, relative to the open
-// listing, so the kernel resolves one name and not the whole path again.
+// A plain file's type is in the listing, once one lookup showed the folder
+// may be searched; links, folders (their identity counts) and unknown types
+// are looked up relative to the open listing, one name and not the path.
 int platformEntryStatus(PlatformDir* dir, const char* name, FileId* id)
 {
     memset(id, 0, sizeof *id);
@@ -198,6 +197,13 @@ static void stampOf(const struct stat& st, FileStamp* stamp)
     stamp->changed = (int64_t)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
 }
 
+// On Linux a '\' is a letter of a name like any other ("AC\DC"), and
+// "E:/" a folder "E:": the one form is the form typed.
+bool platformOneSpelling(char*)
+{
+    return false;
+}
+
 int platformOpenRead(const char* path, PlatformFile* file, int64_t* size, FileStamp* stamp)
 {
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -325,10 +331,9 @@ int platformFlushForRename(PlatformFile)
     return 0;
 }
 
-// syncfs puts the data of every file of the volume on the medium (on a
-// FUSE file system of a block device, such as exfat-fuse, those of the
-// device; on other FUSE file systems it may do nothing: the fsync of the
-// folder, which FUSE passes on, follows it).
+// syncfs puts every file of the volume on the medium; on a FUSE file
+// system not backed by a device it may do nothing, and the folder's fsync,
+// which FUSE passes on, follows it.
 int platformFlushDataOf(PlatformFolder folder)
 {
 #ifdef __linux__

@@ -554,10 +554,9 @@ int platformFileStamp(PlatformFile file, FileStamp* stamp)
     return 0;
 }
 
-// CREATE_NEW is the exclusive create; a link of that name makes it fail
-// too. A dot-name, hidden by convention on Linux, gets the hidden attribute:
-// a temporary file that can't be removed stays out of sight. A device's
-// name is refused (EINVAL) as a bad name.
+// CREATE_NEW is the exclusive create, refused by a link of that name too.
+// A dot-name gets the hidden attribute, as Linux hides it by convention; a
+// device's name is refused (EINVAL) as a bad name.
 int platformCreateIn(PlatformFolder folder, const char* name, PlatformFile* file)
 {
     wchar_t wide[kWideInSize];
@@ -621,16 +620,16 @@ int64_t platformCopyRange(PlatformFile, PlatformFile, int64_t)
     return -1;
 }
 
-// Windows has no flush of a whole volume for an ordinary user: each copy is
-// flushed before its rename, which keeps the same promise.
-// The cache manager's lazy writer writes behind on its own schedule, and
-// nothing starts it for a range without waiting for the whole file
-// (FlushFileBuffers): the fill flushes a file whose data grows past its bound.
+// Nothing starts the lazy writer for a range without waiting for the whole
+// file (FlushFileBuffers): the fill flushes a file whose data grows past
+// its bound instead.
 int platformWriteBehind(PlatformFile, int64_t, int64_t, int64_t)
 {
     return 0;
 }
 
+// Windows has no flush of a whole volume for an ordinary user: each copy is
+// flushed before its rename, which keeps the same promise.
 int platformFlushForRename(PlatformFile file)
 {
     return platformFlushToMedium(file);

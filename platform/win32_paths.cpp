@@ -1,6 +1,8 @@
 // win32_paths.cpp: the spelling of paths on Windows: the "\\?\" form, drive roots, shares, device names.
 #include "win32_paths.h"
 
+#include "normalize_path.h"
+
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -215,4 +217,35 @@ bool isDeviceName(const char* name)
     const unsigned char* number = reinterpret_cast<const unsigned char*>(name) + 3;
     return (stem == 4 && number[0] >= '1' && number[0] <= '9')
         || (stem == 5 && number[0] == 0xC2 && (number[1] == 0xB9 || number[1] == 0xB2 || number[1] == 0xB3));
+}
+
+// The plain form of a path typed in "\\?\" form (after the slashes were
+// turned): "//?/T:/x" is "T:/x", "//?/UNC/server/x" is "//server/x". Other
+// "//?/" paths (a volume's GUID) are left as they are.
+static void dropLongPrefix(char* path)
+{
+    if (strncmp(path, "//?/UNC/", 8) == 0)
+        memmove(path + 2, path + 8, strlen(path + 8) + 1);
+    else if (strncmp(path, "//?/", 4) == 0 && path[4] && path[5] == ':')
+        memmove(path, path + 4, strlen(path + 4) + 1);
+}
+
+// "T:" and "T:/": a drive letter alone is its root, not the drive's current folder.
+static bool isDriveRoot(const char* path)
+{
+    return path[0] && path[1] == ':' && (path[2] == '\0' || (path[2] == '/' && path[3] == '\0'));
+}
+
+bool platformOneSpelling(char* path)
+{
+    for (char* p = path; *p; ++p)
+        if (*p == '\\')
+            *p = '/';
+    dropLongPrefix(path);
+    if (!isDriveRoot(path))
+        return false;
+    // The buffer is a path buffer: "T:/" fits where "T:" stood.
+    path[2] = '/';
+    path[3] = '\0';
+    return true;
 }

@@ -3,6 +3,7 @@
 // the target refuses, vanished sources and copies onto the source itself.
 #include "held_fill.h"
 #include "fill_model.h"
+#include "end_status.h"
 #include "gauge_clock.h"
 #include "group_interval.h"
 #include "window_fixture.h"

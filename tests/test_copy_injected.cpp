@@ -9,6 +9,7 @@
 #include "held_fill.h"
 #include "random_pick.h"
 #include "recording_view.h"
+#include "run_control.h"
 #include "small_mount.h"
 #include "test_files.h"
 #include "window_fixture.h"
@@ -1020,6 +1021,50 @@ TEST_F(InjectedFault, ATargetThatRefusesFilesOrCanNotBeMeasuredEndsTheRunNamingI
 // nothing lands in the bare mount point. A rename refused as if for its
 // name, just as the stick goes, is no name's fault either: no file is
 // listed as passed over.
+// The target's link, and where the shim turns it at the call it names.
+static std::string g_turnedLink, g_turnedTo;
+
+static void turnTheLink()
+{
+    pointLink(g_turnedLink, g_turnedTo);
+}
+
+// The target given as a link, turned to another folder at any open or
+// rename made by its path once the fill began: every copy is made and named
+// through the held folder, so the turn never comes and nothing lands there.
+TEST_F(InjectedFault, NoCopyIsOpenedOrNamedByTheTargetsPath)
+{
+    REQUIRE_SHIM();
+    auto before = reinterpret_cast<void (*)(const char*, const char*, void (*)())>(
+        dlsym(RTLD_DEFAULT, "kalvorinFaultShimBefore"));
+    ASSERT_NE(nullptr, before);
+    for (const char* call : {"open", "rename"}) {
+        SCOPED_TRACE(call);
+        TempDir tmp;
+        makeFillTree(tmp, 2);
+        makeDirs(tmp / "A");
+        makeDirs(tmp / "B");
+        g_turnedLink = tmp / "ziel";
+        g_turnedTo = tmp / "B";
+        pointLink(g_turnedLink, tmp / "A");
+        GroupInterval interval(0);
+        RecordingView view;
+        view.target = g_turnedLink;
+        view.sources = {tmp / "src"};
+        // Set at the first pass: taking the target opens its path, as it must.
+        view.onPass = [&](int32_t pass) {
+            if (pass == 0)
+                before(call, g_turnedLink.c_str(), turnTheLink);
+        };
+        runFill(view);
+        before("", "", nullptr);
+
+        EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end) << view.lastOutcome.path;
+        EXPECT_TRUE(listDir(tmp / "B").empty()) << "a copy went by path into the folder the link was turned to";
+        EXPECT_EQ(2u, listDir(tmp / "A").size()) << "every copy under its name in the held folder";
+    }
+}
+
 TEST_F(InjectedFault, AStickPulledDuringACallEndsTheRunAsGone)
 {
     REQUIRE_SHIM();

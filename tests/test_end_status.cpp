@@ -1,6 +1,7 @@
 // test_end_status.cpp: the status texts of a run, its numbers in German form,
 // and the system's words for reasons the program has none of its own for.
 #include "end_hints.h"
+#include "end_status.h"
 #include "fill_view.h"
 #include "german_dialogs.h"
 #include "german_locale.h"
@@ -9,7 +10,6 @@
 #include "passed_over_list.h"
 #include "small_mount.h"
 #include "tooltip_text.h"
-#include "window_view.h"
 
 #include <gtest/gtest.h>
 

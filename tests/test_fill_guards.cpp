@@ -3,6 +3,7 @@
 // files, a file nobody may read, a target medium that went away, temporary
 // files left by a killed run, and a target typed without '/'.
 #include "candidate_list.h"
+#include "end_status.h"
 #include "fill_target.h"
 #include "held_fill.h"
 #include "random_pick.h"
@@ -12,7 +13,6 @@
 #include "small_mount.h"
 #include "test_files.h"
 #include "view_fixture.h"
-#include "window_view.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +117,18 @@ TEST_F(FillGuard, SourcesThatChangedSinceTheScanAreTakenByWhatTheyAreNow)
         }
     }
     EXPECT_TRUE(dotNames(target.path()).empty());
+    // What is no plain file now is named so, not a read that failed.
+    for (int i = 0; i <= count; ++i) {
+        std::string path = i < count ? source / ("lied" + std::to_string(i) + ".mp3") : fifo;
+        if (i < count && (!cases[i].passedOver || cases[i].copied))
+            continue;
+        SCOPED_TRACE(path);
+        std::vector<std::string> said;
+        for (const std::string& call : view.callsStartingWith("passed over "))
+            if (call.size() > path.size() && call.compare(call.size() - path.size(), path.size(), path) == 0)
+                said.push_back(call.substr(0, call.find(' ', 12)));
+        EXPECT_EQ(std::vector<std::string>{"passed over notPlainFile"}, said);
+    }
 }
 
 // A source file that vanished after the scan is passed over while its own

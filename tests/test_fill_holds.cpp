@@ -5,17 +5,19 @@
 #include "candidate_list.h"
 #include "copy_group.h"
 #include "copy_one_file.h"
+#include "end_status.h"
 #include "fill_target.h"
 #include "group_interval.h"
+#include "held_fill.h"
 #include "platform.h"
 #include "random_pick.h"
 #include "recording_view.h"
 #include "run_control.h"
+#include "scan_source.h"
 #include "small_mount.h"
 #include "temporary_name.h"
 #include "test_files.h"
 #include "view_fixture.h"
-#include "window_view.h"
 
 #include <gtest/gtest.h>
 
@@ -56,16 +58,6 @@ protected:
     }
     int savedGroupMs = g_groupMilliseconds;
 };
-
-// The link made to lead to to in one step (a new link renamed over the
-// old), as a process that flips it would.
-void pointLink(const std::string& link, const std::string& to)
-{
-    std::string fresh = link + ".neu";
-    unlink(fresh.c_str());
-    if (symlink(to.c_str(), fresh.c_str()) == 0)
-        rename(fresh.c_str(), link.c_str());
-}
 
 // Flips link between a and b every pauseUs microseconds (0: as fast as it
 // can), from a thread of its own, for the life of the object; it leads to
@@ -131,6 +123,47 @@ TEST_F(Holds, CopiesThroughTheHeldFolderLandThereWhileItsLinkFlips)
     platformCloseFolder(folder);
     EXPECT_TRUE(listDir(target / "B").empty()) << "a copy landed in the other folder";
     EXPECT_EQ((size_t)made, listDir(target / "A").size());
+}
+
+// The target is a link to an empty stick, turned to a full one whenever
+// the gauge may read next (once the target is held, and during each copy
+// but the last) and back before the fill looks at the path again: the
+// gauge reads the held stick, so every file is copied, none drained.
+TEST_F(Holds, TheGaugeReadsTheHeldFolderWhereverItsPathLeads)
+{
+    const std::string held = target / "leer", full = target / "voll", link = target / "ziel";
+    TmpfsMount emptyStick(held, 1024), fullStick(full, 64);
+    SKIP_UNLESS_MOUNTED(emptyStick.failure());
+    SKIP_UNLESS_MOUNTED(fullStick.failure());
+    fillUp(full + "/alles.bin");
+    ASSERT_EQ(0, volumePercent(full)) << "the other stick must be full";
+    const int files = 4;
+    for (int i = 0; i < files; ++i)
+        writeFile(source / ("lied" + std::to_string(i) + ".mp3"), patternContent(3000, i + 1));
+    ASSERT_EQ(0, scanSource(source.path().c_str()));
+    pointLink(link, held);
+    view.target = link;
+    view.minimum = "20";
+    GroupInterval interval(60000);
+    BreathAtEveryChance breaths;
+    int32_t lastPass = -1;
+    view.onPass = [&](int32_t pass) {
+        lastPass = pass;
+        pointLink(link, held);
+    };
+    // A breath right after another is one inside a copy, past the look at the path.
+    view.onBreathe = [&](int) {
+        size_t n = view.calls.size();
+        if (n >= 2 && view.calls[n - 2] == "breathe" && lastPass < files - 1)
+            pointLink(link, full);
+    };
+
+    FillOutcome outcome = fillHeld(view, [&] { pointLink(link, full); });
+
+    EXPECT_EQ((int)FillEnd::finished, (int)outcome.end) << endStatus(outcome);
+    EXPECT_TRUE(view.callsStartingWith("draining").empty()) << "the gauge read the stick the path was turned to";
+    EXPECT_EQ((size_t)files, listDir(held).size());
+    EXPECT_EQ(std::vector<std::string>{"alles.bin"}, listDir(full));
 }
 
 // Whole runs into a target given as a link that another process flips

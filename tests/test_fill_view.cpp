@@ -96,19 +96,6 @@ TEST_F(EngineFill, ADrainedPassShowsWhyAndOpensNothing)
     EXPECT_EQ(FillEnd::drainedFull, outcome.end);
 }
 
-// Writes path until its volume is full, then gives blocks of 4 KiB back.
-void fillUp(const std::string& path, int blocks)
-{
-    FILE* filler = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, filler) << path;
-    std::string block(4096, 'v');
-    long size = 0;
-    while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0)
-        size += (long)block.size();
-    fclose(filler);
-    ASSERT_EQ(0, truncate(path.c_str(), size - 4096L * blocks)) << path;
-}
-
 // Once the fill drains (an abort asked for, the minimum reached), the copies
 // it finished get their names before the first drained pass shows: when
 // draining starts no finished copy is still a hidden temporary file, even

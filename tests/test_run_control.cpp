@@ -2,6 +2,7 @@
 #include "big_tree.h"
 #include "candidate_list.h"
 #include "end_signals.h"
+#include "end_status.h"
 #include "fill_model.h"
 #include "fill_target.h"
 #include "path_buffer.h"
@@ -707,12 +708,7 @@ TEST_F(RunTest, TheTargetFieldRestsDuringARunAndTheGaugeMeasuresTheFillsFolder)
     TempDir elsewhere;
     TmpfsMount full(elsewhere / "voll", 64);
     SKIP_UNLESS_MOUNTED(full.failure());
-    if (FILE* filler = fopen((elsewhere / "voll/alles.bin").c_str(), "wb")) {
-        std::string block(4096, 'v');
-        while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
-        }
-        fclose(filler);
-    }
+    fillUp(elsewhere / "voll/alles.bin");
     ASSERT_EQ(0, volumePercent(elsewhere / "voll")) << "the other stick must be full";
     g_ui->targetInput->value((target / "stick").c_str());
     g_ui->minFreeInput->value("20");
@@ -914,7 +910,7 @@ TEST_F(RunTest, APressQueuedWhileTheRunEndsStartsNoNewRun)
 // set here, queued through the X server and handled while its call is still
 // open; then it answers, the next answer first.
 struct ChooserWithAClickInside {
-    const Fl_Widget* clickInside = nullptr;
+    std::vector<const Fl_Widget*> clicksInside;  // at its first call, in this order
     std::vector<std::string> answers;
     std::vector<size_t> linesWhenOpened;  // source lines there at each call
 };
@@ -930,10 +926,11 @@ char* chooserWithAClickInside(const char*, const char*, int)
     static std::string answer;
     answer = g_chooser.answers.front();
     g_chooser.answers.erase(g_chooser.answers.begin());
-    if (const Fl_Widget* button = std::exchange(g_chooser.clickInside, nullptr)) {
+    std::vector<const Fl_Widget*> clicks = std::exchange(g_chooser.clicksInside, {});
+    for (const Fl_Widget* button : clicks)
         queueClickOn(button);
+    if (!clicks.empty())
         Fl::check();
-    }
     return &answer[0];
 }
 
@@ -958,7 +955,7 @@ TEST_F(RunTest, APressOfStartBeforeTheChooserReturnsRunsWithTheChoice)
             g_ui->sourceBrowser->add(from.path().c_str());
         g_ui->targetInput->value(c.choosingTarget ? "" : to.path().c_str());
         g_chooser = ChooserWithAClickInside();
-        g_chooser.clickInside = g_ui->startButton;
+        g_chooser.clicksInside = {g_ui->startButton};
         g_chooser.answers = {(c.choosingTarget ? to.path() : from.path()) + "/"};
         g_dirChooser = chooserWithAClickInside;
         rec.seen.clear();
@@ -977,7 +974,8 @@ TEST_F(RunTest, APressOfStartBeforeTheChooserReturnsRunsWithTheChoice)
 // added once.
 TEST_F(RunTest, ASecondChooserPressedBeforeTheFirstReturnsOpensAfterIt)
 {
-    g_chooser.clickInside = g_ui->addSourceButton;
+    g_chooser = ChooserWithAClickInside();
+    g_chooser.clicksInside = {g_ui->addSourceButton};
     g_chooser.answers = {"/musik/pop/", "/musik/jazz/"};
     g_dirChooser = chooserWithAClickInside;
 
@@ -988,6 +986,26 @@ TEST_F(RunTest, ASecondChooserPressedBeforeTheFirstReturnsOpensAfterIt)
     EXPECT_STREQ("/musik/pop", g_ui->sourceBrowser->text(1));
     EXPECT_STREQ("/musik/jazz", g_ui->sourceBrowser->text(2));
     EXPECT_EQ(0u, runsStarted(rec.seen)) << "no run was asked for";
+}
+
+// "los gehts!" and then "zufügen" clicked while the chooser closes: the
+// first press is the one made, so the run starts with the folder just
+// added, and no second chooser opens.
+TEST_F(RunTest, OfTwoPressesBeforeTheChooserReturnsTheFirstIsMade)
+{
+    TempDir from;
+    for (const char* name : {"a.mp3", "b.mp3"})
+        writeFile(from / name, name);
+    g_chooser = ChooserWithAClickInside();
+    g_chooser.clicksInside = {g_ui->startButton, g_ui->addSourceButton};
+    g_chooser.answers = {from.path() + "/"};
+    g_dirChooser = chooserWithAClickInside;
+
+    g_ui->addSourceButton->do_callback();
+
+    EXPECT_EQ(1u, g_chooser.linesWhenOpened.size()) << "the later press opened a second chooser";
+    EXPECT_EQ(1u, runsStarted(rec.seen)) << "the first press must start the run";
+    EXPECT_EQ(2u, listDir(target.path()).size());
 }
 
 // A press that crosses the end of a run: the button goes down while the run
@@ -1058,6 +1076,7 @@ TEST_F(RunTest, APressThatCrossesTheEndOfARunStartsNothing)
         EXPECT_EQ(c.runs, runsStarted(rec.seen));
         expectAtRest("Fertig! 4 Dateien kopiert (1,0 kB), alle Dateien bearbeitet.");
         EXPECT_TRUE(g_ui->startButton->active()) << "after its rest the button takes presses again";
+        EXPECT_EQ(0, g_ui->startButton->value()) << "at rest the button is drawn up, not pressed in";
     }
 }
 

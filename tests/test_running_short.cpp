@@ -2,11 +2,11 @@
 // memory or of file size ends the run with an error or passes the file over,
 // never "alle Dateien bearbeitet" with files left unlisted. Each run is made
 // in a child whose limit is set with setrlimit, as prlimit would.
+#include "end_status.h"
 #include "fill_view.h"
 #include "platform.h"
 #include "run_control.h"
 #include "test_files.h"
-#include "window_view.h"
 
 #include <gtest/gtest.h>
 

@@ -31,6 +31,10 @@
 //          free: another writer took them
 // Every fault it makes is counted in kalvorinFaultShimHits().
 //
+// kalvorinFaultShimBefore(call, part, action) has a test act once just
+// before the next open (also openat) or rename whose path contains part:
+// a path turned elsewhere at that very moment.
+//
 // A call can also be held, so that a script acts at an exact moment of a
 // run, as a user would (KALVORIN_FAULT_* unused):
 //   KALVORIN_HOLD_CALL    fsync-dir, fsync, syncfs, rename or wait (a
@@ -155,6 +159,33 @@ static void holdIfWanted(const char* call, const char* path)
         return;
     for (int waited = 0; waited < 2000 && stat(held.c_str(), &st) == 0; ++waited)
         usleep(5000);
+}
+
+static std::mutex& s_beforeLock = *new std::mutex;
+static std::string& s_beforeCall = *new std::string;
+static std::string& s_beforePart = *new std::string;
+static void (*s_beforeAction)() = nullptr;
+
+extern "C" void kalvorinFaultShimBefore(const char* call, const char* part, void (*action)())
+{
+    std::lock_guard<std::mutex> hold(s_beforeLock);
+    s_beforeCall = call;
+    s_beforePart = part;
+    s_beforeAction = action;
+}
+
+// Taken off before it acts: the action may make the same calls.
+static void actBefore(const char* call, const char* path)
+{
+    void (*action)() = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(s_beforeLock);
+        if (!s_beforeAction || s_beforeCall != call || !strstr(path, s_beforePart.c_str()))
+            return;
+        action = s_beforeAction;
+        s_beforeAction = nullptr;
+    }
+    action();
 }
 
 static bool pathMatches(const char* path)
@@ -366,6 +397,7 @@ static int faultyOpen(const char* real, const char* path, int flags, va_list arg
     static auto realOpen = realCall<int (*)(const char*, int, ...)>("open");
     static auto realOpen64 = realCall<int (*)(const char*, int, ...)>("open64");
     mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
+    actBefore("open", path);
     if (int err = faultFor("open", -1, path)) {
         countFault();
         errno = err;
@@ -400,6 +432,7 @@ static int faultyOpenAt(const char* real, int dirFd, const char* name, int flags
     static auto realOpenAt = realCall<int (*)(int, const char*, int, ...)>("openat");
     static auto realOpenAt64 = realCall<int (*)(int, const char*, int, ...)>("openat64");
     mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
+    actBefore("open", atPath(dirFd, name).c_str());
     if (int err = faultFor("open", -1, atPath(dirFd, name).c_str())) {
         countFault();
         errno = err;
@@ -430,6 +463,7 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
 {
     static auto real = realCall<int (*)(int, const char*, int, const char*)>("renameat");
     std::string fromPath = atPath(fromDir, from), toPath = atPath(toDir, to);
+    actBefore("rename", toPath.c_str());
     holdIfWanted("rename", toPath.c_str());
     if (int err = faultFor("rename", -1, toPath.c_str())) {
         countFault();
@@ -473,6 +507,7 @@ extern "C" int fstatvfs(int fd, struct statvfs* vfs)
 extern "C" int rename(const char* from, const char* to)
 {
     static auto real = realCall<int (*)(const char*, const char*)>("rename");
+    actBefore("rename", to);
     holdIfWanted("rename", to);
     if (int err = faultFor("rename", -1, to)) {
         countFault();

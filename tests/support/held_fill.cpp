@@ -14,7 +14,7 @@ int anyMinimum(const char* text)
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : (int)value;
 }
 
-FillOutcome fillHeld(FillView& view)
+FillOutcome fillHeld(FillView& view, const std::function<void()>& onceHeld)
 {
     RunHold hold = {};
     hold.minimum = anyMinimum(view.minimumText());
@@ -25,6 +25,8 @@ FillOutcome fillHeld(FillView& view)
             platformFileId(view.sourceLine(line), &id);
             holdSource(&hold, view.sourceLine(line), &id);
         }
+        if (onceHeld)
+            onceHeld();
         outcome = fillTarget(view, hold);
     }
     releaseHold(&hold);

@@ -114,6 +114,26 @@ bool pathExists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+void fillUp(const std::string& path, int blocks)
+{
+    FILE* filler = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, filler) << path;
+    std::string block(4096, 'v');
+    long size = 0;
+    while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0)
+        size += (long)block.size();
+    fclose(filler);
+    ASSERT_EQ(0, truncate(path.c_str(), size - 4096L * blocks)) << path;
+}
+
+void pointLink(const std::string& link, const std::string& to)
+{
+    std::string fresh = link + ".neu";
+    unlink(fresh.c_str());
+    if (symlink(to.c_str(), fresh.c_str()) == 0)
+        rename(fresh.c_str(), link.c_str());
+}
+
 void removeTree(const std::string& path)
 {
     struct stat st;

@@ -38,8 +38,13 @@ std::string patternContent(size_t size, unsigned seed);
 // rm -rf; also clears write protection left by a test.
 void removeTree(const std::string& path);
 bool pathExists(const std::string& path);
+// The link made to lead to to in one step (a new link renamed over the
+// old), as a process that turns it would.
+void pointLink(const std::string& link, const std::string& to);
 // Names in dir that begin with '.': temporary files left behind.
 std::vector<std::string> dotNames(const std::string& dir);
+// Writes path until its volume is full, then gives blocks of 4 KiB back.
+void fillUp(const std::string& path, int blocks = 0);
 // Whole percent of free blocks on the volume that holds dir, read with
 // statvfs on our own (not with the program's gauge under test); -1 when it
 // can't be read.

@@ -1,4 +1,5 @@
 // window_fixture.cpp: building and removing the window for a test, and recording its checks.
+#include "end_status.h"
 #include "window_fixture.h"
 
 #include "candidate_list.h"

@@ -1,10 +1,18 @@
-// resource_icon_win32.cpp: the program's icon resource as FLTK's window icon (Windows only).
-#include "resource_icon_win32.h"
+// window_system_win32.cpp: what the window does Windows' own way: paths, stamps, the icon resource.
+#include "window_system.h"
 
 #include "resource_ids.h"
 
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+
+const bool kWindowsPaths = true;
+const char* const kFileSystemsLabel = "Arbeitsplatz";
+
+uint32_t eventStampMillis()
+{
+    return (uint32_t)fl_msg.time;
+}
 
 // The icon resource in the size the system metric names; null without it.
 static HICON loadIcon(int widthMetric, int heightMetric)
@@ -14,10 +22,9 @@ static HICON loadIcon(int widthMetric, int heightMetric)
                              GetSystemMetrics(heightMetric), 0);
 }
 
-// The resource holds the picture drawn for each size: it takes the place of
-// the 48-pixel one the window carries on every platform, so that the title
-// bar, the task bar and Explorer show the same. FLTK copies the icons it is
-// given, so the loaded ones go at once; without the resource nothing changes.
+// The resource's picture drawn for each size replaces the 48-pixel one, so
+// that the title bar, the task bar and Explorer show the same; FLTK copies
+// the icons, so the loaded ones go at once.
 void useResourceIcon(Fl_Window* window)
 {
     HICON bigIcon = loadIcon(SM_CXICON, SM_CYICON);

@@ -1,67 +1,16 @@
-// end_signals.cpp: a signal that ends the session is an abort of the run, not a death in the middle of it.
+// end_signals_win32.cpp: the end of a Windows session is an abort of the run, answered once it is over.
 #include "end_signals.h"
 
 #include "filler_ui.h"
 
-#ifndef _WIN32
-#include <FL/Fl.H>
-
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <initializer_list>
-#include <unistd.h>
-
-static int s_signalPipe[2] = {-1, -1};
-
-// All a handler may do: the signal's number into the pipe, errno kept. A
-// full pipe drops it; one waiting there is enough.
-static void onSignal(int sig)
-{
-    int saved = errno;
-    unsigned char number = (unsigned char)sig;
-    ssize_t written = write(s_signalPipe[1], &number, 1);
-    (void)written;
-    errno = saved;
-}
-
-static void cbSignalArrived(int fd, void* data)
-{
-    unsigned char number;
-    while (read(fd, &number, 1) == 1)
-        static_cast<FillerUi*>(data)->onEndSignal(number);
-}
-
-void catchEndSignals(FillerUi* ui)
-{
-    if (pipe(s_signalPipe) != 0)
-        return;
-    for (int fd : s_signalPipe) {
-        fcntl(fd, F_SETFL, O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    Fl::add_fd(s_signalPipe[0], FL_READ, cbSignalArrived, ui);
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT})
-        sigaction(sig, &action, nullptr);
-}
-
-void sessionEndWaitsForRun(bool)
-{
-}
-#else
 #include <FL/x.H>
 
 #include <process.h>
 #include <windows.h>
 
-// Windows asks every top-level window with a sent WM_QUERYENDSESSION and
-// may end the process once all have answered. FLTK's window answers at
-// once; this hidden one, on a thread of its own, asks the main window to
-// close as its close box does and answers once the run is over.
+// Windows may end the process once every top-level window has answered
+// WM_QUERYENDSESSION; FLTK's answers at once, so this hidden one closes the
+// main window as its close box does and answers once the run is over.
 static FillerUi* s_ui = nullptr;
 static HWND s_mainWindow = nullptr;  // taken when a run begins, on the window's thread
 static HANDLE s_atRest = nullptr;    // set while no run goes
@@ -114,4 +63,3 @@ void sessionEndWaitsForRun(bool running)
         SetEvent(s_atRest);
     }
 }
-#endif
