@@ -20,21 +20,28 @@ static bool lineHolds(const char* line, const char* sourcePath)
     return strncmp(sourcePath, tree, length) == 0 && sourcePath[length] == '/';
 }
 
+// True where the line names nothing now (err: why) or another folder than
+// the scan found (err: otherErr).
+static bool lineLeftItsFolder(const HeldSource& source, int otherErr, int* err)
+{
+    FileId now;
+    if (platformFileId(source.line, &now) != 0) {
+        *err = errno;
+        return true;
+    }
+    if (!platformSameFile(&now, &source.id)) {
+        *err = otherErr;
+        return true;
+    }
+    return false;
+}
+
 const HeldSource* goneSourceLine(const RunHold& hold, const char* sourcePath, int openErr, int* err)
 {
     for (int i = 0; i < hold.sourceCount; ++i) {
         const HeldSource& source = hold.sources[i];
-        if (!source.id.known || !lineHolds(source.line, sourcePath))
-            continue;
-        FileId now;
-        if (platformFileId(source.line, &now) != 0) {
-            *err = errno;
+        if (source.id.known && lineHolds(source.line, sourcePath) && lineLeftItsFolder(source, openErr, err))
             return &source;
-        }
-        if (!platformSameFile(&now, &source.id)) {
-            *err = openErr;
-            return &source;
-        }
     }
     return nullptr;
 }
@@ -43,17 +50,8 @@ const HeldSource* movedSourceLine(const RunHold& hold, int* err)
 {
     for (int i = 0; i < hold.sourceCount; ++i) {
         const HeldSource& source = hold.sources[i];
-        if (!source.id.known)
-            continue;
-        FileId now;
-        if (platformFileId(source.line, &now) != 0) {
-            *err = errno;
+        if (source.id.known && lineLeftItsFolder(source, 0, err))
             return &source;
-        }
-        if (!platformSameFile(&now, &source.id)) {
-            *err = 0;
-            return &source;
-        }
     }
     return nullptr;
 }
