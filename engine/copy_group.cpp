@@ -19,7 +19,7 @@ static int64_t nowMs()
 
 int64_t nextBound(int64_t bound, FlushRecord* record, int64_t bytes, int64_t micros)
 {
-    if (bytes < bound / 4)
+    if (bytes < bound / kRangesPerBound)
         return bound;
     // In floating point: bytes * kFlushTargetMs * 1000 overflows nothing there.
     double shown = (double)bytes * kFlushTargetMs * 1000.0 / (double)(micros < 1 ? 1 : micros);
@@ -39,6 +39,30 @@ int64_t nextBound(int64_t bound, FlushRecord* record, int64_t bytes, int64_t mic
 bool groupWouldOverflow(const CopyGroup* group, int64_t bytes)
 {
     return group->unflushed > 0 && group->unflushed + bytes > group->bound;
+}
+
+bool groupWaits(const CopyGroup* group)
+{
+    return group->count > 0 || group->unflushed != 0;
+}
+
+int64_t behindRange(const CopyGroup* group, int64_t chunkBytes)
+{
+    int64_t range = group->bound / kRangesPerBound;
+    if (range > kLargestRangeBytes)
+        range = kLargestRangeBytes;
+    range -= range % chunkBytes;
+    return range < chunkBytes ? chunkBytes : range;
+}
+
+void addWaiting(CopyGroup* group, int64_t bytes)
+{
+    group->unflushed += bytes;
+}
+
+void takeWaiting(CopyGroup* group, int64_t bytes)
+{
+    group->unflushed -= bytes;
 }
 
 void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
@@ -157,7 +181,7 @@ static int flushGroup(CopyGroup* group, const PlatformFile* inProgress)
 void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inProgress)
 {
     memset(result, 0, sizeof *result);
-    if (group->count == 0 && group->unflushed == 0)
+    if (!groupWaits(group))
         return;
     if (flushGroup(group, inProgress) != 0) {
         int err = errno;

@@ -32,7 +32,8 @@ struct CopyGroup {
     int capacity;
     int64_t firstMs;    // when the first copy of the group was added
     int64_t fixedMs;    // what the last flush cost beside its data (the folder's flush)
-    int64_t unflushed;  // bytes written since that flush that no wait saw on the medium
+    int64_t unflushed;  // bytes written since that flush that no wait saw on the
+                        // medium; a copy reports them through addWaiting and takeWaiting
     int64_t bound;      // the most of them that may wait, learned from the flushes
     FlushRecord flushes;
     // Called while a commit waits, where not null: every kFlushWaitMs of its
@@ -69,15 +70,29 @@ enum { kFlushTargetMs = 50 };
 enum : int64_t { kFirstBoundBytes = 512 << 10, kLeastBoundBytes = 256 << 10 };
 // Tests fix the bound with this; 0 learns it from the flushes, as the program does.
 extern int64_t g_groupBytes;
+// A copy's write-behind range is this part of the bound: the two ranges it
+// may leave waiting stay well within it. Never more than kLargestRangeBytes.
+enum { kRangesPerBound = 4 };
+enum : int64_t { kLargestRangeBytes = 4 << 20 };
 // The bound after a flush that put bytes on the medium in micros (the
 // flush of the data, without the folder's), noted in record: what the
 // medium writes in kFlushTargetMs at the speed the slowest of the recent
 // flushes showed, not below kLeastBoundBytes and at most twice the bound
-// before. A flush of less than a quarter of the bound (what write-behind
-// leaves of big files) tells nothing of the speed and changes nothing.
+// before. A flush of less than one write-behind range of the bound (what
+// write-behind leaves of big files) tells nothing of the speed.
 int64_t nextBound(int64_t bound, FlushRecord* record, int64_t bytes, int64_t micros);
 // True when bytes more would take what waits for the medium past the bound.
 bool groupWouldOverflow(const CopyGroup* group, int64_t bytes);
+// True while copies or written bytes wait for the group's commit.
+bool groupWaits(const CopyGroup* group);
+// The write-behind range of a copy that writes chunks of chunkBytes: a
+// kRangesPerBound part of the bound, in whole chunks, at least one.
+int64_t behindRange(const CopyGroup* group, int64_t chunkBytes);
+// A copy wrote bytes that now wait for the medium.
+void addWaiting(CopyGroup* group, int64_t bytes);
+// Bytes a copy wrote wait no more: write-behind saw them on the medium, or
+// they went with a copy given up.
+void takeWaiting(CopyGroup* group, int64_t bytes);
 
 // Gives the group of copies in folder room for capacity copies; without the
 // memory for them, a group of one, committed with every copy.

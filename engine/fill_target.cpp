@@ -27,8 +27,6 @@ int g_drainPassesPerBreath = kDrainPassesPerBreath;
 // 128 KiB a chunk: fewer calls, and FUSE file systems such as exfat-fuse
 // take that in one piece where 64 KiB got split.
 enum { kCopyBufferSize = 131072, kGroupCapacity = 1024 };
-// Write-behind keeps at most two ranges of a copy waiting for the medium.
-enum : int64_t { kLargestRangeBytes = 4 << 20 };
 
 // What one fill keeps for its whole length.
 struct Fill {
@@ -125,7 +123,7 @@ static int targetPath(const Fill& fill, char* path, const char* name)
 // medium failed or went (the outcome says where).
 static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* inProgress = nullptr)
 {
-    if (fill->group.count == 0 && fill->group.unflushed == 0)
+    if (!groupWaits(&fill->group))
         return 0;
     if (!targetStillThere(*fill->target))
         return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
@@ -260,17 +258,6 @@ static bool roomForCopy(void* data, int64_t size)
     return true;
 }
 
-// A quarter of the bound, so that what write-behind leaves of a copy (two
-// ranges at most) stays well within it; whole chunks.
-static int64_t rangeBytes(const CopyGroup& group)
-{
-    int64_t range = group.bound / 4;
-    if (range > kLargestRangeBytes)
-        range = kLargestRangeBytes;
-    range -= range % kCopyBufferSize;
-    return range < (int64_t)kCopyBufferSize ? (int64_t)kCopyBufferSize : range;
-}
-
 // What one pass is to copy.
 struct Pick {
     const char* sourcePath;
@@ -294,8 +281,7 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
     bool given = pick.destFits && nameGiven(&fill->given, pick.destName);
     if (pick.destFits && !given && roomForName(&fill->given, pick.destName) != 0)
         return failAfterCommit(fill, outcome, FillEnd::shortOfMemory, pick.sourcePath, ENOMEM);
-    CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, roomForCopy,
-                     breatheWhileWaiting, fill};
+    CopyPace pace = {&fill->group, paceChunk, roomForCopy, breatheWhileWaiting, fill};
     CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
                            fill->keepExisting ? kDestKeep : kDestReplace, kRoomUnknown,
                            fill->copyBuffer, sizeof fill->copyBuffer, &pace};

@@ -95,11 +95,11 @@ TEST_F(Group, IsDueAtItsBoundOfBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        group.unflushed = c.unflushed;
+        addWaiting(&group, c.unflushed);
         EXPECT_EQ(c.due, groupDue(&group));
         EXPECT_EQ(c.overflows, groupWouldOverflow(&group, c.next));
+        takeWaiting(&group, c.unflushed);
     }
-    group.unflushed = 0;
 }
 
 // What the flushes teach, flush after flush: the bytes the medium writes in
