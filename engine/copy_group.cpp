@@ -65,7 +65,8 @@ void takeWaiting(CopyGroup* group, int64_t bytes)
     group->unflushed -= bytes;
 }
 
-void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
+void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity,
+                   void (*meanwhile)(void* data), void* meanwhileData)
 {
     group->folder = folder;
     group->count = 0;
@@ -74,8 +75,8 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
     group->unflushed = 0;
     group->bound = g_groupBytes > 0 ? g_groupBytes : kFirstBoundBytes;
     group->flushes = FlushRecord{{0}, 0, 0};
-    group->meanwhile = nullptr;
-    group->meanwhileData = nullptr;
+    group->meanwhile = meanwhile;
+    group->meanwhileData = meanwhileData;
     group->copies = static_cast<PendingCopy*>(calloc((size_t)capacity, sizeof(PendingCopy)));
     group->capacity = capacity;
     if (!group->copies) {

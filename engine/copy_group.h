@@ -40,8 +40,7 @@ struct CopyGroup {
     // flush (made on a thread of its own: exfat-fuse writes out the whole
     // device at a flush, and a share that dropped may never answer) and
     // between two of its renames (a thousand take half a second on
-    // exfat-fuse). The window breathes there. Set by the owner after
-    // openCopyGroup.
+    // exfat-fuse). The window breathes there.
     void (*meanwhile)(void* data);
     void* meanwhileData;
     PendingCopy lone;   // the room of a group of one, where no more could be had
@@ -95,8 +94,10 @@ void addWaiting(CopyGroup* group, int64_t bytes);
 void takeWaiting(CopyGroup* group, int64_t bytes);
 
 // Gives the group of copies in folder room for capacity copies; without the
-// memory for them, a group of one, committed with every copy.
-void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity);
+// memory for them, a group of one, committed with every copy. meanwhile,
+// where not null, is called with meanwhileData while a commit waits.
+void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity,
+                   void (*meanwhile)(void* data) = nullptr, void* meanwhileData = nullptr);
 // Removes what is still pending (nothing of it is on the medium under its
 // name) and gives the room back.
 void closeCopyGroup(CopyGroup* group);

@@ -24,12 +24,8 @@ static int everyLineNamesSomething(FillView& view, FillOutcome* outcome)
         const char* text = view.sourceLine(line);
         char dir[kPathBufferSize];
         FileId id;
-        if (copyNormalized(dir, text ? text : "") == 0 && platformFileId(dir, &id) != 0) {
-            outcome->end = FillEnd::sourceGone;
-            outcome->err = errno;
-            copyPath(outcome->path, dir);
-            return -1;
-        }
+        if (copyNormalized(dir, text ? text : "") == 0 && platformFileId(dir, &id) != 0)
+            return failFill(outcome, FillEnd::sourceGone, dir, errno);
     }
     return 0;
 }
@@ -59,9 +55,8 @@ static void scanSources(FillView& view, RunHold* hold, ScanContext* scan)
 static void ranShort(const ScanContext& scan, FillOutcome* outcome)
 {
     emptyCandidates();
-    outcome->end = scan.shortErr == ENOMEM ? FillEnd::shortOfMemory : FillEnd::shortOfFiles;
-    outcome->err = scan.shortErr;
-    copyPath(outcome->path, scan.shortPath);
+    failFill(outcome, scan.shortErr == ENOMEM ? FillEnd::shortOfMemory : FillEnd::shortOfFiles,
+             scan.shortPath, scan.shortErr);
 }
 
 void runFill(FillView& view)
