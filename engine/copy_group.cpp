@@ -2,15 +2,13 @@
 #include "copy_group.h"
 
 #include "copy_one_file.h"
+#include "fill_settings.h"
 #include "monotonic_clock.h"
 #include "platform.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-int g_groupMilliseconds = 250;
-int64_t g_groupBytes = 0;
 
 static int64_t nowMs()
 {
@@ -73,7 +71,7 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity,
     group->firstMs = 0;
     group->fixedMs = 0;
     group->unflushed = 0;
-    group->bound = g_groupBytes > 0 ? g_groupBytes : kFirstBoundBytes;
+    group->bound = g_fillSettings.groupBytes > 0 ? g_fillSettings.groupBytes : kFirstBoundBytes;
     group->flushes = FlushRecord{{0}, 0, 0};
     group->meanwhile = meanwhile;
     group->meanwhileData = meanwhileData;
@@ -117,14 +115,14 @@ bool groupDue(const CopyGroup* group)
 {
     if (group->count == 0)
         return false;
-    if (group->count >= group->capacity || g_groupMilliseconds <= 0
+    if (group->count >= group->capacity || g_fillSettings.groupMilliseconds <= 0
         || group->unflushed >= group->bound)
         return true;
     int64_t wait = 9 * group->fixedMs;
     if (wait > kLongestGroupMs)
         wait = kLongestGroupMs;
-    if (wait < g_groupMilliseconds)
-        wait = g_groupMilliseconds;
+    if (wait < g_fillSettings.groupMilliseconds)
+        wait = g_fillSettings.groupMilliseconds;
     return nowMs() - group->firstMs >= wait;
 }
 
@@ -172,7 +170,7 @@ static int flushGroup(CopyGroup* group, const PlatformFile* inProgress)
     else
         flushData(&flush);
     group->fixedMs = flush.folderMicros / 1000;
-    if (flush.result == 0 && g_groupBytes <= 0)
+    if (flush.result == 0 && g_fillSettings.groupBytes <= 0)
         group->bound = nextBound(group->bound, &group->flushes, group->unflushed, flush.dataMicros);
     group->unflushed = 0;
     errno = flush.err;

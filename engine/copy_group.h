@@ -46,11 +46,6 @@ struct CopyGroup {
     PendingCopy lone;   // the room of a group of one, where no more could be had
 };
 
-// How long a finished copy waits at least for its group's commit, in
-// milliseconds: long enough that one flush serves many small files, short
-// enough that a pulled stick loses little. 0 commits every copy at once.
-// Tests change it.
-extern int g_groupMilliseconds;
 // Where a flush costs much beside its data (exfat-fuse writes out the whole
 // device at each flush of a folder) a group waits up to nine such costs
 // long, so that flushing stays about a tenth of the time, but never longer
@@ -67,8 +62,6 @@ enum { kFlushWaitMs = 10 };
 // starts with kFirstBoundBytes; no bound falls below kLeastBoundBytes.
 enum { kFlushTargetMs = 50 };
 enum : int64_t { kFirstBoundBytes = 512 << 10, kLeastBoundBytes = 256 << 10 };
-// Tests fix the bound with this; 0 learns it from the flushes, as the program does.
-extern int64_t g_groupBytes;
 // A copy's write-behind range is this part of the bound: the two ranges it
 // may leave waiting stay well within it. Never more than kLargestRangeBytes.
 enum { kRangesPerBound = 4 };
@@ -103,7 +96,7 @@ void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity,
 void closeCopyGroup(CopyGroup* group);
 void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t bytes = 0);
 // True when the group is full, holds its bound of bytes waiting for the
-// medium, or its first copy has waited long enough: g_groupMilliseconds, or
+// medium, or its first copy has waited long enough: groupMilliseconds, or
 // nine times the last flush's cost beside its data (up to kLongestGroupMs)
 // where that is longer.
 bool groupDue(const CopyGroup* group);

@@ -4,6 +4,7 @@
 #include "candidate_list.h"
 #include "copy_group.h"
 #include "copy_one_file.h"
+#include "fill_settings.h"
 #include "free_percent.h"
 #include "given_names.h"
 #include "monotonic_clock.h"
@@ -21,8 +22,6 @@
 #include <cstring>
 
 int g_abortRequested = 0;
-int g_breathMilliseconds = kBreathMs;
-int g_drainPassesPerBreath = kDrainPassesPerBreath;
 
 // 128 KiB a chunk: fewer calls, and FUSE file systems such as exfat-fuse
 // take that in one piece where 64 KiB got split.
@@ -56,10 +55,10 @@ static void breathe(Fill* fill)
     fill->lastBreathMs = monotonicMs();
 }
 
-// Inside a copy or a commit: a breath once g_breathMilliseconds have passed.
+// Inside a copy or a commit: a breath once breathMilliseconds have passed.
 static void breatheIfDue(Fill* fill)
 {
-    if (monotonicMs() - fill->lastBreathMs >= g_breathMilliseconds)
+    if (monotonicMs() - fill->lastBreathMs >= g_fillSettings.breathMilliseconds)
         breathe(fill);
 }
 
@@ -212,7 +211,7 @@ static int sourceUnopened(Fill* fill, const char* sourcePath, int openErr, FillO
 }
 
 // Between two chunks of a copy: the window breathes when its last breath is
-// g_breathMilliseconds ago, and an abort gives the copy up (on a slow stick
+// breathMilliseconds ago, and an abort gives the copy up (on a slow stick
 // finishing a big file would keep the window waiting for minutes); a copy
 // that is done in its first chunk is still finished, as one whose pass took
 // the press always was. Where the next chunk would take what waits for the
@@ -367,13 +366,14 @@ static bool draining(const Fill& fill)
 
 // One drained pass. Before the first one the finished copies get their
 // names; the window breathes at the first and then every
-// g_drainPassesPerBreath. Returns 0, or -1 when that commit ended the fill.
+// drainPassesPerBreath. Returns 0, or -1 when that commit ended the fill.
 static int drainPass(Fill* fill, FillOutcome* outcome)
 {
     if (commitCopies(fill, outcome) != 0)
         return -1;
     showDraining(fill);
-    if (g_drainPassesPerBreath <= 1 || fill->drained % g_drainPassesPerBreath == 0)
+    int every = g_fillSettings.drainPassesPerBreath;
+    if (every <= 1 || fill->drained % every == 0)
         breathe(fill);
     ++fill->drained;
     return 0;

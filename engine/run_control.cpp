@@ -2,6 +2,7 @@
 #include "run_control.h"
 
 #include "candidate_list.h"
+#include "fill_settings.h"
 #include "fill_target.h"
 #include "free_percent.h"
 #include "normalize_path.h"
@@ -12,8 +13,6 @@
 #include "scan_source.h"
 
 #include <cerrno>
-
-uint64_t (*g_runSeed)() = platformRandomSeed;
 
 // A line that names nothing when the run begins (a share not mounted yet,
 // a typo) would be scanned as an empty folder, and the run would end as if
@@ -63,7 +62,7 @@ void runFill(FillView& view)
 {
     view.showRunStart();
     g_abortRequested = 0;
-    seedPick(g_runSeed());
+    seedPick(g_fillSettings.runSeed());
     emptyCandidates();
     view.showScanning(0);
     view.breathe();

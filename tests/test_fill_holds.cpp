@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        g_groupMilliseconds = savedGroupMs;
+        g_fillSettings.groupMilliseconds = savedGroupMs;
         FillThroughView::TearDown();
     }
     // The status the window would end the run with.
@@ -56,7 +56,7 @@ protected:
         formatEndStatus(outcome, text, sizeof text);
         return text;
     }
-    int savedGroupMs = g_groupMilliseconds;
+    int savedGroupMs = g_fillSettings.groupMilliseconds;
 };
 
 // Flips link between a and b every pauseUs microseconds (0: as fast as it
@@ -175,7 +175,7 @@ TEST_F(Holds, TheGaugeReadsTheHeldFolderWhereverItsPathLeads)
 // names; the folders are small tmpfs mounts, whose flush costs nothing.
 TEST_F(Holds, RunsIntoAFlippingLinkWriteEachIntoOneFolderOnly)
 {
-    g_groupMilliseconds = 0;
+    g_fillSettings.groupMilliseconds = 0;
     const std::string a = target / "A", b = target / "B", link = target / "ziel";
     TmpfsMount mountA(a, 1024), mountB(b, 1024);
     SKIP_UNLESS_MOUNTED(mountA.failure());
@@ -235,7 +235,7 @@ TEST_F(Holds, ATargetGoneBeforeACommitOrAfterTheLastCopyIsNoFertig)
         SKIP_UNLESS_MOUNTED(mount.failure());
         int onStick = open(stick.c_str(), O_RDONLY | O_DIRECTORY);
         ASSERT_LE(0, onStick);
-        g_groupMilliseconds = c.groupMs;
+        g_fillSettings.groupMilliseconds = c.groupMs;
         emptyCandidates();
         view = RecordingView();
         view.target = stick;
@@ -340,7 +340,7 @@ TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
             writeFile(line + "/lied" + std::to_string(i) + ".mp3", patternContent(10000, i + 1));
         removeTree(target.path());
         makeDirs(target.path());
-        g_groupMilliseconds = 0;
+        g_fillSettings.groupMilliseconds = 0;
         view = RecordingView();
         view.target = target.path();
         view.sources = {line};

@@ -10,14 +10,14 @@ void FillThroughView::SetUp()
 {
     view.target = target.path();
     view.sources = {source.path()};
-    g_drainPassesPerBreath = 1;
-    g_breathMilliseconds = 1 << 30;
+    g_fillSettings.drainPassesPerBreath = 1;
+    g_fillSettings.breathMilliseconds = 1 << 30;
 }
 
 void FillThroughView::TearDown()
 {
     emptyCandidates();
     g_abortRequested = 0;
-    g_drainPassesPerBreath = kDrainPassesPerBreath;
-    g_breathMilliseconds = kBreathMs;
+    g_fillSettings.drainPassesPerBreath = kDrainPassesPerBreath;
+    g_fillSettings.breathMilliseconds = kBreathMs;
 }
