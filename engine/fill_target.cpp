@@ -126,6 +126,21 @@ static int targetPath(const Fill& fill, char* path, const char* name)
     return joinPath(path, fill.target->dir, name);
 }
 
+// The group's first count copies got no name, by the name's own fault:
+// each is passed over, and its name may be given again.
+static void passOverRefused(Fill* fill, int32_t count, FillOutcome* outcome)
+{
+    for (int i = 0; i < count; ++i) {
+        const PendingCopy& refused = fill->group.copies[i];
+        takeNameBack(&fill->given, refused.dest);
+        char path[kPathBufferSize];
+        if (targetPath(*fill, path, refused.dest) != 0)
+            copyPath(path, refused.dest);
+        countPassedOver(fill->view, &outcome->passedOver, path, PassOverReason::nameRefused,
+                        refused.err);
+    }
+}
+
 // Commits the finished copies of the group and counts what became of them;
 // the path must still lead to the held folder. inProgress: a copy being
 // written, whose data the flush covers too. Returns 0 to go on, -1 when the
@@ -155,15 +170,7 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
     // every name with it, and none of them is the name's fault.
     if (result.passedOver > 0 && targetGone(*fill, outcome))
         return -1;
-    for (int i = 0; i < result.passedOver; ++i) {
-        const PendingCopy& refused = fill->group.copies[i];
-        takeNameBack(&fill->given, refused.dest);
-        char path[kPathBufferSize];
-        if (targetPath(*fill, path, refused.dest) != 0)
-            copyPath(path, refused.dest);
-        countPassedOver(fill->view, &outcome->passedOver, path, PassOverReason::nameRefused,
-                        refused.err);
-    }
+    passOverRefused(fill, result.passedOver, outcome);
     if (result.failed) {
         char path[kPathBufferSize];
         if (!result.name[0] || targetPath(*fill, path, result.name) != 0)

@@ -44,11 +44,6 @@ protected:
         FillThroughView::SetUp();
         seedPick(1);
     }
-    void TearDown() override
-    {
-        g_fillSettings.groupMilliseconds = savedGroupMs;
-        FillThroughView::TearDown();
-    }
     // The status the window would end the run with.
     static std::string endStatus(const FillOutcome& outcome)
     {
@@ -56,7 +51,6 @@ protected:
         formatEndStatus(outcome, text, sizeof text);
         return text;
     }
-    int savedGroupMs = g_fillSettings.groupMilliseconds;
 };
 
 // Flips link between a and b every pauseUs microseconds (0: as fast as it

@@ -40,11 +40,6 @@ protected:
         s_seed = 1;
         g_fillSettings.runSeed = fixedSeed;
     }
-    void TearDown() override
-    {
-        g_fillSettings.runSeed = platformRandomSeed;
-        FillThroughView::TearDown();
-    }
     // Runs the fill; change(big) is made at the third breath of big's pass,
     // when its copy has read a chunk and has more to read.
     void runChanging(const std::function<void(const std::string&)>& change)

@@ -2,6 +2,7 @@
 #include "view_fixture.h"
 
 #include "candidate_list.h"
+#include "fill_settings.h"
 #include "fill_target.h"
 
 // One breath a pass, which the tests count: every drained pass breathes,
@@ -18,6 +19,5 @@ void FillThroughView::TearDown()
 {
     emptyCandidates();
     g_abortRequested = 0;
-    g_fillSettings.drainPassesPerBreath = kDrainPassesPerBreath;
-    g_fillSettings.breathMilliseconds = kBreathMs;
+    g_fillSettings = FillSettings{};
 }

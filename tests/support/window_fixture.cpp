@@ -4,6 +4,7 @@
 
 #include "candidate_list.h"
 #include "fill_model.h"
+#include "fill_settings.h"
 #include "fill_target.h"
 #include "folder_chooser.h"
 #include "held_fill.h"
@@ -42,10 +43,7 @@ void StartedWindow::SetUp()
 void StartedWindow::TearDown()
 {
     g_dirChooser = chooseFolder;
-    g_fillSettings.runSeed = platformRandomSeed;
-    g_fillSettings.passShowSeconds = kPassShowSeconds;
-    g_fillSettings.drainPassesPerBreath = kDrainPassesPerBreath;
-    g_fillSettings.breathMilliseconds = kBreathMs;
+    g_fillSettings = FillSettings{};
     emptyCandidates();
     g_abortRequested = 0;
     if (!ui)
