@@ -73,8 +73,6 @@ void WindowFillView::showProgressRange(int32_t total)
     ui_->progressBar->maximum((float)total);
 }
 
-double g_passShowSeconds = kPassShowSeconds;
-
 static double monotonicSeconds()
 {
     return (double)monotonicMicros() / 1e6;

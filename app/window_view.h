@@ -1,6 +1,7 @@
 // window_view.h: the main window as the run's view.
 #pragma once
 
+#include "fill_settings.h"
 #include "fill_view.h"
 #include "passed_over_list.h"
 
@@ -9,17 +10,12 @@
 
 class FillerUi;
 
-// How often at most a pass's values go into the widgets, in seconds; 0
-// shows every pass (the tests that read the widgets at every check set it).
-extern double g_passShowSeconds;
-const double kPassShowSeconds = 1.0 / 30;
-
 // Reads the run's inputs from the widgets and shows its progress in them.
 // The window is serviced every pass, but a pass's values reach the widgets
-// only every g_passShowSeconds, at a change of state and at the run's end.
+// only every passShowSeconds of the settings, at a change of state and at the run's end.
 class WindowFillView : public FillView {
 public:
-    explicit WindowFillView(FillerUi* ui) : ui_(ui), interval_(g_passShowSeconds) {}
+    explicit WindowFillView(FillerUi* ui) : ui_(ui), interval_(g_fillSettings.passShowSeconds) {}
 
     const char* targetText() override;
     bool numberingOn() override;

@@ -2,15 +2,13 @@
 #include "copy_group.h"
 
 #include "copy_one_file.h"
+#include "fill_settings.h"
 #include "monotonic_clock.h"
 #include "platform.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-int g_groupMilliseconds = 250;
-int64_t g_groupBytes = 0;
 
 static int64_t nowMs()
 {
@@ -19,7 +17,7 @@ static int64_t nowMs()
 
 int64_t nextBound(int64_t bound, FlushRecord* record, int64_t bytes, int64_t micros)
 {
-    if (bytes < bound / 4)
+    if (bytes < bound / kRangesPerBound)
         return bound;
     // In floating point: bytes * kFlushTargetMs * 1000 overflows nothing there.
     double shown = (double)bytes * kFlushTargetMs * 1000.0 / (double)(micros < 1 ? 1 : micros);
@@ -41,17 +39,42 @@ bool groupWouldOverflow(const CopyGroup* group, int64_t bytes)
     return group->unflushed > 0 && group->unflushed + bytes > group->bound;
 }
 
-void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity)
+bool groupWaits(const CopyGroup* group)
+{
+    return group->count > 0 || group->unflushed != 0;
+}
+
+int64_t behindRange(const CopyGroup* group, int64_t chunkBytes)
+{
+    int64_t range = group->bound / kRangesPerBound;
+    if (range > kLargestRangeBytes)
+        range = kLargestRangeBytes;
+    range -= range % chunkBytes;
+    return range < chunkBytes ? chunkBytes : range;
+}
+
+void addWaiting(CopyGroup* group, int64_t bytes)
+{
+    group->unflushed += bytes;
+}
+
+void takeWaiting(CopyGroup* group, int64_t bytes)
+{
+    group->unflushed -= bytes;
+}
+
+void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity,
+                   void (*meanwhile)(void* data), void* meanwhileData)
 {
     group->folder = folder;
     group->count = 0;
     group->firstMs = 0;
     group->fixedMs = 0;
     group->unflushed = 0;
-    group->bound = g_groupBytes > 0 ? g_groupBytes : kFirstBoundBytes;
+    group->bound = g_fillSettings.groupBytes > 0 ? g_fillSettings.groupBytes : kFirstBoundBytes;
     group->flushes = FlushRecord{{0}, 0, 0};
-    group->meanwhile = nullptr;
-    group->meanwhileData = nullptr;
+    group->meanwhile = meanwhile;
+    group->meanwhileData = meanwhileData;
     group->copies = static_cast<PendingCopy*>(calloc((size_t)capacity, sizeof(PendingCopy)));
     group->capacity = capacity;
     if (!group->copies) {
@@ -92,14 +115,14 @@ bool groupDue(const CopyGroup* group)
 {
     if (group->count == 0)
         return false;
-    if (group->count >= group->capacity || g_groupMilliseconds <= 0
+    if (group->count >= group->capacity || g_fillSettings.groupMilliseconds <= 0
         || group->unflushed >= group->bound)
         return true;
     int64_t wait = 9 * group->fixedMs;
     if (wait > kLongestGroupMs)
         wait = kLongestGroupMs;
-    if (wait < g_groupMilliseconds)
-        wait = g_groupMilliseconds;
+    if (wait < g_fillSettings.groupMilliseconds)
+        wait = g_fillSettings.groupMilliseconds;
     return nowMs() - group->firstMs >= wait;
 }
 
@@ -147,7 +170,7 @@ static int flushGroup(CopyGroup* group, const PlatformFile* inProgress)
     else
         flushData(&flush);
     group->fixedMs = flush.folderMicros / 1000;
-    if (flush.result == 0 && g_groupBytes <= 0)
+    if (flush.result == 0 && g_fillSettings.groupBytes <= 0)
         group->bound = nextBound(group->bound, &group->flushes, group->unflushed, flush.dataMicros);
     group->unflushed = 0;
     errno = flush.err;
@@ -157,7 +180,7 @@ static int flushGroup(CopyGroup* group, const PlatformFile* inProgress)
 void commitGroup(CopyGroup* group, CommitResult* result, const PlatformFile* inProgress)
 {
     memset(result, 0, sizeof *result);
-    if (group->count == 0 && group->unflushed == 0)
+    if (!groupWaits(group))
         return;
     if (flushGroup(group, inProgress) != 0) {
         int err = errno;

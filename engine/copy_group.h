@@ -32,25 +32,20 @@ struct CopyGroup {
     int capacity;
     int64_t firstMs;    // when the first copy of the group was added
     int64_t fixedMs;    // what the last flush cost beside its data (the folder's flush)
-    int64_t unflushed;  // bytes written since that flush that no wait saw on the medium
+    int64_t unflushed;  // bytes written since that flush that no wait saw on the
+                        // medium; a copy reports them through addWaiting and takeWaiting
     int64_t bound;      // the most of them that may wait, learned from the flushes
     FlushRecord flushes;
     // Called while a commit waits, where not null: every kFlushWaitMs of its
     // flush (made on a thread of its own: exfat-fuse writes out the whole
     // device at a flush, and a share that dropped may never answer) and
     // between two of its renames (a thousand take half a second on
-    // exfat-fuse). The window breathes there. Set by the owner after
-    // openCopyGroup.
+    // exfat-fuse). The window breathes there.
     void (*meanwhile)(void* data);
     void* meanwhileData;
     PendingCopy lone;   // the room of a group of one, where no more could be had
 };
 
-// How long a finished copy waits at least for its group's commit, in
-// milliseconds: long enough that one flush serves many small files, short
-// enough that a pulled stick loses little. 0 commits every copy at once.
-// Tests change it.
-extern int g_groupMilliseconds;
 // Where a flush costs much beside its data (exfat-fuse writes out the whole
 // device at each flush of a folder) a group waits up to nine such costs
 // long, so that flushing stays about a tenth of the time, but never longer
@@ -67,27 +62,41 @@ enum { kFlushWaitMs = 10 };
 // starts with kFirstBoundBytes; no bound falls below kLeastBoundBytes.
 enum { kFlushTargetMs = 50 };
 enum : int64_t { kFirstBoundBytes = 512 << 10, kLeastBoundBytes = 256 << 10 };
-// Tests fix the bound with this; 0 learns it from the flushes, as the program does.
-extern int64_t g_groupBytes;
+// A copy's write-behind range is this part of the bound: the two ranges it
+// may leave waiting stay well within it. Never more than kLargestRangeBytes.
+enum { kRangesPerBound = 4 };
+enum : int64_t { kLargestRangeBytes = 4 << 20 };
 // The bound after a flush that put bytes on the medium in micros (the
 // flush of the data, without the folder's), noted in record: what the
 // medium writes in kFlushTargetMs at the speed the slowest of the recent
 // flushes showed, not below kLeastBoundBytes and at most twice the bound
-// before. A flush of less than a quarter of the bound (what write-behind
-// leaves of big files) tells nothing of the speed and changes nothing.
+// before. A flush of less than one write-behind range of the bound (what
+// write-behind leaves of big files) tells nothing of the speed.
 int64_t nextBound(int64_t bound, FlushRecord* record, int64_t bytes, int64_t micros);
 // True when bytes more would take what waits for the medium past the bound.
 bool groupWouldOverflow(const CopyGroup* group, int64_t bytes);
+// True while copies or written bytes wait for the group's commit.
+bool groupWaits(const CopyGroup* group);
+// The write-behind range of a copy that writes chunks of chunkBytes: a
+// kRangesPerBound part of the bound, in whole chunks, at least one.
+int64_t behindRange(const CopyGroup* group, int64_t chunkBytes);
+// A copy wrote bytes that now wait for the medium.
+void addWaiting(CopyGroup* group, int64_t bytes);
+// Bytes a copy wrote wait no more: write-behind saw them on the medium, or
+// they went with a copy given up.
+void takeWaiting(CopyGroup* group, int64_t bytes);
 
 // Gives the group of copies in folder room for capacity copies; without the
-// memory for them, a group of one, committed with every copy.
-void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity);
+// memory for them, a group of one, committed with every copy. meanwhile,
+// where not null, is called with meanwhileData while a commit waits.
+void openCopyGroup(CopyGroup* group, PlatformFolder folder, int capacity,
+                   void (*meanwhile)(void* data) = nullptr, void* meanwhileData = nullptr);
 // Removes what is still pending (nothing of it is on the medium under its
 // name) and gives the room back.
 void closeCopyGroup(CopyGroup* group);
 void addToGroup(CopyGroup* group, const char* temp, const char* dest, int64_t bytes = 0);
 // True when the group is full, holds its bound of bytes waiting for the
-// medium, or its first copy has waited long enough: g_groupMilliseconds, or
+// medium, or its first copy has waited long enough: groupMilliseconds, or
 // nine times the last flush's cost beside its data (up to kLongestGroupMs)
 // where that is longer.
 bool groupDue(const CopyGroup* group);

@@ -1,6 +1,7 @@
 // copy_one_file.cpp: copy to a hidden temporary file in the held folder, then rename it into place.
 #include "copy_one_file.h"
 
+#include "copy_group.h"
 #include "temporary_name.h"
 
 #include <cerrno>
@@ -48,6 +49,7 @@ struct Stream {
     int64_t written;   // bytes in the temporary file
     int64_t started;   // up to here started towards the medium
     int64_t onMedium;  // up to here seen there by write-behind or a flush
+    int64_t range;     // write-behind's range, as the group gave it at the start
     bool inKernel;     // the kernel's copy is still offered
     bool behind;       // write-behind is offered for this file
     FileStamp opened;  // the source as it was when opened
@@ -121,8 +123,8 @@ static void callBehind(void* data)
 // Returns 0, or -1 with errno.
 static int pushBehind(Stream* stream, const CopyPace& pace, bool atEnd)
 {
-    if (!stream->behind || stream->written == stream->started || stream->written < pace.rangeBytes
-        || (!atEnd && stream->written - stream->started < pace.rangeBytes))
+    if (!stream->behind || stream->written == stream->started || stream->written < stream->range
+        || (!atEnd && stream->written - stream->started < stream->range))
         return 0;
     int64_t waitFrom = atEnd ? stream->started : stream->onMedium;
     BehindCall call = {stream->temp, waitFrom, stream->started, stream->written, 0, 0};
@@ -140,7 +142,7 @@ static int pushBehind(Stream* stream, const CopyPace& pace, bool atEnd)
         return 0;
     }
     if (!atEnd) {
-        *pace.unflushed -= stream->started - stream->onMedium;
+        takeWaiting(pace.group, stream->started - stream->onMedium);
         stream->onMedium = stream->started;
     }
     stream->started = stream->written;
@@ -185,7 +187,7 @@ static CopyResult streamFile(Stream* stream, const CopyRequest& request, int* er
         stream->left -= got;
         stream->written += got;
         if (pace) {
-            *pace->unflushed += got;
+            addWaiting(pace->group, got);
             if (pushBehind(stream, *pace, false) != 0) {
                 *err = errno;
                 result = writeFault(*err);
@@ -265,7 +267,8 @@ CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err,
     if (result != kCopyDone)
         return result;
 
-    Stream stream = {source, {0}, size, 0, 0, 0, true, true, opened};
+    int64_t range = request.pace ? behindRange(request.pace->group, (int64_t)request.bufferSize) : 0;
+    Stream stream = {source, {0}, size, 0, 0, 0, range, true, true, opened};
     if (createTemporary(request.target, tempName, &stream.temp) != 0) {
         *err = errno;
         result = createFault(*err);
@@ -279,7 +282,7 @@ CopyResult copyToTemporary(const CopyRequest& request, char* tempName, int* err,
             platformRemoveIn(request.target, tempName);
             // Its data go with the file: nothing of it waits for the medium.
             if (request.pace)
-                *request.pace->unflushed -= stream.written - stream.onMedium;
+                takeWaiting(request.pace->group, stream.written - stream.onMedium);
         } else if (bytes) {
             *bytes = stream.written;
         }

@@ -37,15 +37,14 @@ enum PaceAnswer {
     kPaceFailed    // making room on the medium failed, with errno
 };
 
+struct CopyGroup;
+
 // How a copy keeps step with the medium and the window, chunk by chunk.
 struct CopyPace {
-    // The bytes written that wait for the medium (the fill's count): the copy
-    // adds what it writes, and takes off what write-behind saw on the medium
-    // and, where it is given up, what it had written.
-    int64_t* unflushed;
-    // Write-behind ranges: each is started as soon as it is written, and the
-    // one before it waited for, so the medium writes while the copy goes on.
-    int64_t rangeBytes;
+    // The group the copy is to join: it counts what the copy wrote that
+    // waits for the medium, and gives the copy its write-behind range (each
+    // range started once written, the one before it waited for).
+    CopyGroup* group;
     // Called before every chunk of at most bytes, with the file in progress
     // and what it holds so far: the window breathes there, and room is made
     // on the medium.

@@ -4,6 +4,7 @@
 #include "candidate_list.h"
 #include "copy_group.h"
 #include "copy_one_file.h"
+#include "fill_settings.h"
 #include "free_percent.h"
 #include "given_names.h"
 #include "monotonic_clock.h"
@@ -21,31 +22,27 @@
 #include <cstring>
 
 int g_abortRequested = 0;
-int g_breathMilliseconds = kBreathMs;
-int g_drainPassesPerBreath = kDrainPassesPerBreath;
 
 // 128 KiB a chunk: fewer calls, and FUSE file systems such as exfat-fuse
 // take that in one piece where 64 KiB got split.
 enum { kCopyBufferSize = 131072, kGroupCapacity = 1024 };
-// Write-behind keeps at most two ranges of a copy waiting for the medium.
-enum : int64_t { kLargestRangeBytes = 4 << 20 };
 
-// What one fill keeps for its whole length.
+// What one fill keeps for its whole length; openFill builds it.
 struct Fill {
-    FillView* view;
-    const RunHold* hold;
-    const HeldTarget* target;
-    FillOutcome* outcome;
-    int32_t total;
-    int targetFull;
-    bool keepExisting;
-    bool commitFailed;    // a commit between two chunks ended the fill
-    int32_t drained;      // passes drained so far
-    int32_t copied;
-    int64_t copiedBytes;
-    int64_t lastBreathMs;
-    int minimum;            // percent the medium keeps free, read when the run began
-    size_t copyNameLength;  // of the copy in progress
+    FillView* view = nullptr;
+    const RunHold* hold = nullptr;
+    const HeldTarget* target = nullptr;
+    FillOutcome* outcome = nullptr;
+    int32_t total = 0;
+    int targetFull = 0;
+    bool keepExisting = false;
+    bool commitFailed = false;  // a commit between two chunks ended the fill
+    int32_t drained = 0;        // passes drained so far
+    int32_t copied = 0;
+    int64_t copiedBytes = 0;
+    int64_t lastBreathMs = 0;
+    int minimum = 0;            // percent the medium keeps free, read when the run began
+    size_t copyNameLength = 0;  // of the copy in progress
     RoomGauge gauge;
     CopyGroup group;  // finished copies waiting for their flush and rename
     GivenNames given; // every name this run gave, pending or renamed
@@ -58,10 +55,10 @@ static void breathe(Fill* fill)
     fill->lastBreathMs = monotonicMs();
 }
 
-// Inside a copy or a commit: a breath once g_breathMilliseconds have passed.
+// Inside a copy or a commit: a breath once breathMilliseconds have passed.
 static void breatheIfDue(Fill* fill)
 {
-    if (monotonicMs() - fill->lastBreathMs >= g_breathMilliseconds)
+    if (monotonicMs() - fill->lastBreathMs >= g_fillSettings.breathMilliseconds)
         breathe(fill);
 }
 
@@ -81,13 +78,14 @@ static void showDraining(Fill* fill)
                                               : DrainReason::targetFull);
 }
 
-// Ends the fill with an error about path.
-static int failFill(FillOutcome* outcome, FillEnd end, const char* path, int err)
+// True, with the outcome saying so, where the path no longer leads to the
+// held folder: the fill ends there.
+static bool targetGone(const Fill& fill, FillOutcome* outcome)
 {
-    outcome->end = end;
-    outcome->err = err;
-    copyPath(outcome->path, path);
-    return -1;
+    if (targetStillThere(*fill.target))
+        return false;
+    failFill(outcome, FillEnd::targetGone, fill.target->dir, 0);
+    return true;
 }
 
 // A fault of the target makes the fill look first: where the path no
@@ -95,9 +93,18 @@ static int failFill(FillOutcome* outcome, FillEnd end, const char* path, int err
 // that met it said.
 static int failTarget(const Fill& fill, FillOutcome* outcome, FillEnd end, const char* path, int err)
 {
-    if (!targetStillThere(*fill.target))
-        return failFill(outcome, FillEnd::targetGone, fill.target->dir, 0);
+    if (targetGone(fill, outcome))
+        return -1;
     return failFill(outcome, end, path, err);
+}
+
+// From here on every candidate drains; the window says so at once.
+static void startDraining(Fill* fill)
+{
+    if (fill->targetFull)
+        return;
+    fill->targetFull = 1;
+    showDraining(fill);
 }
 
 // An original of the user's may stand in a target that lies inside a
@@ -119,16 +126,31 @@ static int targetPath(const Fill& fill, char* path, const char* name)
     return joinPath(path, fill.target->dir, name);
 }
 
+// The group's first count copies got no name, by the name's own fault:
+// each is passed over, and its name may be given again.
+static void passOverRefused(Fill* fill, int32_t count, FillOutcome* outcome)
+{
+    for (int i = 0; i < count; ++i) {
+        const PendingCopy& refused = fill->group.copies[i];
+        takeNameBack(&fill->given, refused.dest);
+        char path[kPathBufferSize];
+        if (targetPath(*fill, path, refused.dest) != 0)
+            copyPath(path, refused.dest);
+        countPassedOver(fill->view, &outcome->passedOver, path, PassOverReason::nameRefused,
+                        refused.err);
+    }
+}
+
 // Commits the finished copies of the group and counts what became of them;
 // the path must still lead to the held folder. inProgress: a copy being
 // written, whose data the flush covers too. Returns 0 to go on, -1 when the
 // medium failed or went (the outcome says where).
 static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* inProgress = nullptr)
 {
-    if (fill->group.count == 0 && fill->group.unflushed == 0)
+    if (!groupWaits(&fill->group))
         return 0;
-    if (!targetStillThere(*fill->target))
-        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
+    if (targetGone(*fill, outcome))
+        return -1;
     // A source line that leads to another folder now may have given the
     // group's copies from there: they get no name. One that names nothing
     // gave them before it went.
@@ -146,17 +168,9 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
     fill->copiedBytes += result.renamedBytes;
     // A rename refused makes the fill look too: a medium that went takes
     // every name with it, and none of them is the name's fault.
-    if (result.passedOver > 0 && !targetStillThere(*fill->target))
-        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
-    for (int i = 0; i < result.passedOver; ++i) {
-        const PendingCopy& refused = fill->group.copies[i];
-        takeNameBack(&fill->given, refused.dest);
-        char path[kPathBufferSize];
-        if (targetPath(*fill, path, refused.dest) != 0)
-            copyPath(path, refused.dest);
-        countPassedOver(fill->view, &outcome->passedOver, path, PassOverReason::nameRefused,
-                        refused.err);
-    }
+    if (result.passedOver > 0 && targetGone(*fill, outcome))
+        return -1;
+    passOverRefused(fill, result.passedOver, outcome);
     if (result.failed) {
         char path[kPathBufferSize];
         if (!result.name[0] || targetPath(*fill, path, result.name) != 0)
@@ -165,11 +179,8 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
     }
     if (moved)
         return failFill(outcome, FillEnd::sourceGone, moved->line, lineErr);
-    if (result.full && !fill->targetFull) {
-        // From here on every candidate drains; the window says so at once.
-        fill->targetFull = 1;
-        showDraining(fill);
-    }
+    if (result.full)
+        startDraining(fill);
     return 0;
 }
 
@@ -178,8 +189,8 @@ static int commitCopies(Fill* fill, FillOutcome* outcome, const PlatformFile* in
 // path no longer leads to the held folder, the error is that.
 static int failAfterCommit(Fill* fill, FillOutcome* outcome, FillEnd end, const char* path, int err)
 {
-    if (!targetStillThere(*fill->target))
-        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
+    if (targetGone(*fill, outcome))
+        return -1;
     FillOutcome committed = *outcome;
     commitCopies(fill, &committed);
     outcome->passedOver = committed.passedOver;
@@ -207,7 +218,7 @@ static int sourceUnopened(Fill* fill, const char* sourcePath, int openErr, FillO
 }
 
 // Between two chunks of a copy: the window breathes when its last breath is
-// g_breathMilliseconds ago, and an abort gives the copy up (on a slow stick
+// breathMilliseconds ago, and an abort gives the copy up (on a slow stick
 // finishing a big file would keep the window waiting for minutes); a copy
 // that is done in its first chunk is still finished, as one whose pass took
 // the press always was. Where the next chunk would take what waits for the
@@ -260,17 +271,6 @@ static bool roomForCopy(void* data, int64_t size)
     return true;
 }
 
-// A quarter of the bound, so that what write-behind leaves of a copy (two
-// ranges at most) stays well within it; whole chunks.
-static int64_t rangeBytes(const CopyGroup& group)
-{
-    int64_t range = group.bound / 4;
-    if (range > kLargestRangeBytes)
-        range = kLargestRangeBytes;
-    range -= range % kCopyBufferSize;
-    return range < (int64_t)kCopyBufferSize ? (int64_t)kCopyBufferSize : range;
-}
-
 // What one pass is to copy.
 struct Pick {
     const char* sourcePath;
@@ -279,41 +279,39 @@ struct Pick {
     bool destFits;          // the destination's path fits a path buffer
 };
 
-// Copies the picked file and says what follows. Returns 0 to go on with the
-// next pass, -1 when the fill ends here (the outcome says why).
-static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
+// What became of one copy.
+struct Copied {
+    CopyResult result;
+    int err;
+    int64_t bytes;
+    char tempName[kTemporaryNameSize];  // where it waits for its name
+};
+
+// Copies the picked file into a temporary file of ours in the target, the
+// gauge counting it while it is written.
+static void copyIntoTarget(Fill* fill, const Pick& pick, Copied* copied)
 {
-    // The group's files are on the medium that went: none of them can get its name.
-    if (!targetStillThere(*fill->target))
-        return failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
-    int err = 0;
-    int64_t bytes = 0;
-    char tempName[kTemporaryNameSize];
-    // A name given once in the run is never given again: the later copy
-    // would replace the earlier one, pending or renamed.
-    bool given = pick.destFits && nameGiven(&fill->given, pick.destName);
-    if (pick.destFits && !given && roomForName(&fill->given, pick.destName) != 0)
-        return failAfterCommit(fill, outcome, FillEnd::shortOfMemory, pick.sourcePath, ENOMEM);
-    CopyPace pace = {&fill->group.unflushed, rangeBytes(fill->group), paceChunk, roomForCopy,
-                     breatheWhileWaiting, fill};
+    CopyPace pace = {&fill->group, paceChunk, roomForCopy, breatheWhileWaiting, fill};
     CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
                            fill->keepExisting ? kDestKeep : kDestReplace, kRoomUnknown,
                            fill->copyBuffer, sizeof fill->copyBuffer, &pace};
     fill->copyNameLength = strlen(pick.destName);
-    CopyResult result = !pick.destFits || given ? kCopyPassedOver
-                                                : copyToTemporary(request, tempName, &err, &bytes);
+    copied->result = copyToTemporary(request, copied->tempName, &copied->err, &copied->bytes);
     endCopy(&fill->gauge);
-    switch (result) {
+}
+
+// What follows a copy of the picked file. Returns 0 to go on with the next
+// pass, -1 when the fill ends here (the outcome says why).
+static int afterCopy(Fill* fill, const Pick& pick, const Copied& copied, FillOutcome* outcome)
+{
+    switch (copied.result) {
     case kCopyDone:
         giveName(&fill->given, pick.destName);
-        addToGroup(&fill->group, tempName, pick.destName, bytes);
+        addToGroup(&fill->group, copied.tempName, pick.destName, copied.bytes);
         return groupDue(&fill->group) ? commitCopies(fill, outcome) : 0;
     case kCopyPassedOver:
         countPassedOver(fill->view, &outcome->passedOver, pick.sourcePath,
-                        !pick.destFits ? PassOverReason::destTooLong
-                        : given        ? PassOverReason::nameGiven
-                                       : passOverReason(err),
-                        err);
+                        passOverReason(copied.err), copied.err);
         return 0;
     case kCopySourceChanged:
         countPassedOver(fill->view, &outcome->passedOver, pick.sourcePath,
@@ -330,21 +328,75 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
         // after it drain; or a commit between its chunks ended the fill.
         return fill->commitFailed ? -1 : 0;
     case kCopyTargetFull:
-        // This candidate is the first drained one; the window says so at once.
+        // This candidate is the first drained one.
         if (commitCopies(fill, outcome) != 0)
             return -1;
-        if (!fill->targetFull) {
-            fill->targetFull = 1;
-            showDraining(fill);
-        }
+        startDraining(fill);
         return 0;
     case kCopySourceError:
-        return sourceUnopened(fill, pick.sourcePath, err, outcome);
+        return sourceUnopened(fill, pick.sourcePath, copied.err, outcome);
     case kCopyCreateError:
-        return failAfterCommit(fill, outcome, FillEnd::cannotCreate, pick.destPath, err);
+        return failAfterCommit(fill, outcome, FillEnd::cannotCreate, pick.destPath, copied.err);
     case kCopyWriteError:
-        return failAfterCommit(fill, outcome, FillEnd::writeFailed, pick.destPath, err);
+        return failAfterCommit(fill, outcome, FillEnd::writeFailed, pick.destPath, copied.err);
     }
+    return -1;
+}
+
+// Copies the picked file and says what follows. Returns 0 to go on with the
+// next pass, -1 when the fill ends here (the outcome says why).
+static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
+{
+    // The group's files are on the medium that went: none of them can get its name.
+    if (targetGone(*fill, outcome))
+        return -1;
+    // A name given once in the run is never given again: the later copy
+    // would replace the earlier one, pending or renamed.
+    if (!pick.destFits || nameGiven(&fill->given, pick.destName)) {
+        countPassedOver(fill->view, &outcome->passedOver, pick.sourcePath,
+                        pick.destFits ? PassOverReason::nameGiven : PassOverReason::destTooLong, 0);
+        return 0;
+    }
+    if (roomForName(&fill->given, pick.destName) != 0)
+        return failAfterCommit(fill, outcome, FillEnd::shortOfMemory, pick.sourcePath, ENOMEM);
+    Copied copied = {kCopyDone, 0, 0, ""};
+    copyIntoTarget(fill, pick, &copied);
+    return afterCopy(fill, pick, copied, outcome);
+}
+
+// A drain, once begun, lasts: the medium fell below the minimum or ran
+// full, or an abort was asked for.
+static bool draining(const Fill& fill)
+{
+    return fill.targetFull || g_abortRequested;
+}
+
+// One drained pass. Before the first one the finished copies get their
+// names; the window breathes at the first and then every
+// drainPassesPerBreath. Returns 0, or -1 when that commit ended the fill.
+static int drainPass(Fill* fill, FillOutcome* outcome)
+{
+    if (commitCopies(fill, outcome) != 0)
+        return -1;
+    showDraining(fill);
+    int every = g_fillSettings.drainPassesPerBreath;
+    if (every <= 1 || fill->drained % every == 0)
+        breathe(fill);
+    ++fill->drained;
+    return 0;
+}
+
+// The pass's destination: fileName in the target, numbered where the box
+// says so, and its path as the window shows it ("" where it does not fit).
+// Returns 0, or -1 when either does not fit a path buffer.
+static int nameDestination(Fill* fill, int32_t pass, const char* fileName, char* destName,
+                           char* destPath)
+{
+    int named = fill->view->numberingOn() ? formatPath(destName, "%04d-%s", (int)pass, fileName)
+                                          : copyPath(destName, fileName);
+    if (named == 0 && targetPath(*fill, destPath, destName) == 0)
+        return 0;
+    destPath[0] = '\0';
     return -1;
 }
 
@@ -352,53 +404,41 @@ static int copyPicked(Fill* fill, const Pick& pick, FillOutcome* outcome)
 // the entry off. Returns 0, or -1 when the fill ends with the entry kept.
 static int makePass(Fill* fill, CandidateEntry* entry, FillOutcome* outcome)
 {
-    FillView& view = *fill->view;
     char sourcePath[kPathBufferSize];
     strcpy(sourcePath, entry->path);
     const char* slash = strrchr(sourcePath, '/');
-    const char* fileName = slash ? slash + 1 : sourcePath;
     int32_t pass = fill->total - g_candidateCount;
     // The gauge measures the held folder when its last reading is old; in
     // between, the room known is that reading less what was written since
-    // (on exfat-fuse each reading counts the free clusters anew). A drain,
-    // once begun, lasts: its passes need no reading.
-    bool draining = fill->targetFull || g_abortRequested;
-    if (!draining && readRoomGaugeIfDue(&fill->gauge) != 0)
+    // (on exfat-fuse each reading counts the free clusters anew). A drained
+    // pass needs no reading.
+    bool drains = draining(*fill);
+    if (!drains && readRoomGaugeIfDue(&fill->gauge) != 0)
         return failAfterCommit(fill, outcome, FillEnd::targetUnreachable, fill->target->dir, errno);
 
     char destName[kPathBufferSize];
     char destPath[kPathBufferSize];
-    bool destFits = (view.numberingOn() ? formatPath(destName, "%04d-%s", (int)pass, fileName)
-                                        : copyPath(destName, fileName)) == 0
-        && targetPath(*fill, destPath, destName) == 0;
-    if (!destFits)
-        destPath[0] = '\0';
-
-    view.showPass(pass, sourcePath);
+    Pick pick = {sourcePath, destName, destPath,
+                 nameDestination(fill, pass, slash ? slash + 1 : sourcePath, destName, destPath) == 0};
+    fill->view->showPass(pass, sourcePath);
     // Where no file but an empty one could keep the minimum free any more,
-    // the rest drains without a file opened.
-    if (!draining) {
-        if (!roomFor(fill, 1, strlen(destName)))
-            fill->targetFull = 1;
+    // this pass and the rest drain without a file opened.
+    if (!drains && !roomFor(fill, 1, strlen(destName))) {
         if (fill->commitFailed)
             return -1;
+        fill->targetFull = 1;
     }
 
-    if (fill->targetFull || g_abortRequested) {
-        // Before the first drained pass the finished copies get their names.
-        if (commitCopies(fill, outcome) != 0)
-            return -1;
-        showDraining(fill);
-        if (g_drainPassesPerBreath <= 1 || fill->drained % g_drainPassesPerBreath == 0)
-            breathe(fill);
-        ++fill->drained;
+    int result = 0;
+    if (draining(*fill)) {
+        result = drainPass(fill, outcome);
     } else {
-        view.showCopying(pass, fill->total, knownPercent(fill->gauge), destPath);
+        fill->view->showCopying(pass, fill->total, knownPercent(fill->gauge), destPath);
         breathe(fill);
-        Pick pick = {sourcePath, destName, destPath, destFits};
-        if (copyPicked(fill, pick, outcome) != 0)
-            return -1;
+        result = copyPicked(fill, pick, outcome);
     }
+    if (result != 0)
+        return -1;
     takeOffCandidate(entry);
     return 0;
 }
@@ -434,45 +474,51 @@ static void finishTarget(Fill* fill, FillOutcome* outcome)
         platformRunAside(flushLast, &flush, breatheWhileWaiting, fill, kFlushWaitMs);
     if (!everyCandidateHandled(outcome->end))
         return;
-    int lineErr = 0;
-    const HeldSource* moved = nullptr;
-    if (flush.result != 0)
+    if (flush.result != 0) {
         failTarget(*fill, outcome, FillEnd::writeFailed, fill->target->dir, flush.err);
-    else if (!targetStillThere(*fill->target))
-        failFill(outcome, FillEnd::targetGone, fill->target->dir, 0);
-    else if ((moved = movedSourceLine(*fill->hold, &lineErr)) != nullptr)
+        return;
+    }
+    if (targetGone(*fill, outcome))
+        return;
+    int lineErr = 0;
+    const HeldSource* moved = movedSourceLine(*fill->hold, &lineErr);
+    if (moved)
         failFill(outcome, FillEnd::sourceGone, moved->line, lineErr);
+}
+
+// Builds the fill of the candidates into hold's target; outcome is where it
+// says how it ended. The commits' waits let the window breathe.
+static void openFill(Fill* fill, FillView& view, const RunHold& hold, FillOutcome* outcome)
+{
+    fill->view = &view;
+    fill->hold = &hold;
+    fill->target = &hold.target;
+    fill->outcome = outcome;
+    fill->total = g_candidateCount;
+    fill->minimum = hold.minimum;
+    fill->lastBreathMs = monotonicMs();
+    fill->keepExisting = targetInsideSources(*fill);
+    openRoomGauge(&fill->gauge, hold.target.folder);
+    openCopyGroup(&fill->group, hold.target.folder, kGroupCapacity, breatheWhileWaiting, fill);
+    openGivenNames(&fill->given, hold.target.foldsCase);
+}
+
+static void closeFill(Fill* fill)
+{
+    closeCopyGroup(&fill->group);
+    closeGivenNames(&fill->given);
 }
 
 FillOutcome fillTarget(FillView& view, const RunHold& hold)
 {
     FillOutcome outcome = {FillEnd::finished, 0, 0, ""};
     Fill fill;
-    fill.view = &view;
-    fill.hold = &hold;
-    fill.target = &hold.target;
-    fill.outcome = &outcome;
-    fill.targetFull = 0;
-    fill.commitFailed = false;
-    fill.drained = 0;
-    fill.copied = 0;
-    fill.lastBreathMs = monotonicMs();
-    fill.copiedBytes = 0;
-    fill.minimum = hold.minimum;
-    fill.copyNameLength = 0;
-    openRoomGauge(&fill.gauge, hold.target.folder);
-    fill.total = g_candidateCount;
+    openFill(&fill, view, hold, &outcome);
     view.showProgressRange(fill.total);
-
-    fill.keepExisting = targetInsideSources(fill);
     // Beside originals a name of ours could still be a user's file; in a
     // folder not taken alone it could be another fill's copy in progress.
     if (!fill.keepExisting && hold.target.alone)
         removeLeftoverTemporaries(hold.target.folder, hold.target.owner);
-    openCopyGroup(&fill.group, hold.target.folder, kGroupCapacity);
-    openGivenNames(&fill.given, hold.target.foldsCase);
-    fill.group.meanwhile = breatheWhileWaiting;
-    fill.group.meanwhileData = &fill;
 
     int result = 0;
     while (g_candidateCount != 0 && result == 0) {
@@ -489,8 +535,7 @@ FillOutcome fillTarget(FillView& view, const RunHold& hold)
     else if (result == 0 && fill.targetFull)
         outcome.end = FillEnd::drainedFull;
     finishTarget(&fill, &outcome);
-    closeCopyGroup(&fill.group);
-    closeGivenNames(&fill.given);
+    closeFill(&fill);
     outcome.copied = fill.copied;
     outcome.copiedBytes = fill.copiedBytes;
     return outcome;

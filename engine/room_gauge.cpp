@@ -1,9 +1,8 @@
 // room_gauge.cpp: the room left on the target, known between two readings of the gauge.
 #include "room_gauge.h"
 
+#include "fill_settings.h"
 #include "monotonic_clock.h"
-
-int64_t (*g_gaugeClock)() = monotonicMs;
 
 // What the names of one copy may take in its folder: the temporary name and
 // the real one, each at most 96 bytes and 3 a byte of the name (an exFAT
@@ -32,7 +31,7 @@ int readRoomGauge(RoomGauge* gauge, bool namesMade)
         return -1;
     }
     gauge->read = true;
-    gauge->readMs = g_gaugeClock();
+    gauge->readMs = g_fillSettings.gaugeClock();
     gauge->freeUnits = freeUnits;
     gauge->totalUnits = unit == 0 ? 0 : totalUnits;
     gauge->unitBytes = unit;
@@ -47,7 +46,7 @@ int readRoomGauge(RoomGauge* gauge, bool namesMade)
 
 int readRoomGaugeIfDue(RoomGauge* gauge)
 {
-    if (gauge->read && g_gaugeClock() - gauge->readMs < kGaugeMaxAgeMs)
+    if (gauge->read && g_fillSettings.gaugeClock() - gauge->readMs < kGaugeMaxAgeMs)
         return 0;
     return readRoomGauge(gauge);
 }

@@ -9,8 +9,6 @@
 // The oldest a reading may be when a copy is weighed against it: another
 // writer on the same medium is seen within that time.
 enum { kGaugeMaxAgeMs = 100 };
-// The clock a reading's age is told by, in milliseconds; tests set their own.
-extern int64_t (*g_gaugeClock)();
 
 // The last reading of the target's volume, and what the fill's copies may
 // have taken of it since. Each copy counts its data rounded up to whole

@@ -2,6 +2,7 @@
 #include "run_control.h"
 
 #include "candidate_list.h"
+#include "fill_settings.h"
 #include "fill_target.h"
 #include "free_percent.h"
 #include "normalize_path.h"
@@ -13,8 +14,6 @@
 
 #include <cerrno>
 
-uint64_t (*g_runSeed)() = platformRandomSeed;
-
 // A line that names nothing when the run begins (a share not mounted yet,
 // a typo) would be scanned as an empty folder, and the run would end as if
 // it had copied all there was. Returns 0, or -1 with the outcome naming it.
@@ -24,12 +23,8 @@ static int everyLineNamesSomething(FillView& view, FillOutcome* outcome)
         const char* text = view.sourceLine(line);
         char dir[kPathBufferSize];
         FileId id;
-        if (copyNormalized(dir, text ? text : "") == 0 && platformFileId(dir, &id) != 0) {
-            outcome->end = FillEnd::sourceGone;
-            outcome->err = errno;
-            copyPath(outcome->path, dir);
-            return -1;
-        }
+        if (copyNormalized(dir, text ? text : "") == 0 && platformFileId(dir, &id) != 0)
+            return failFill(outcome, FillEnd::sourceGone, dir, errno);
     }
     return 0;
 }
@@ -59,16 +54,15 @@ static void scanSources(FillView& view, RunHold* hold, ScanContext* scan)
 static void ranShort(const ScanContext& scan, FillOutcome* outcome)
 {
     emptyCandidates();
-    outcome->end = scan.shortErr == ENOMEM ? FillEnd::shortOfMemory : FillEnd::shortOfFiles;
-    outcome->err = scan.shortErr;
-    copyPath(outcome->path, scan.shortPath);
+    failFill(outcome, scan.shortErr == ENOMEM ? FillEnd::shortOfMemory : FillEnd::shortOfFiles,
+             scan.shortPath, scan.shortErr);
 }
 
 void runFill(FillView& view)
 {
     view.showRunStart();
     g_abortRequested = 0;
-    seedPick(g_runSeed());
+    seedPick(g_fillSettings.runSeed());
     emptyCandidates();
     view.showScanning(0);
     view.breathe();

@@ -5,10 +5,6 @@
 
 #include <cstdint>
 
-// Where a run takes the seed of its pick; platformRandomSeed unless a test
-// needs to choose the seed.
-extern uint64_t (*g_runSeed)();
-
 // Switches the view into run mode, reads the minimum (a text that is no
 // whole percent ends the run there), takes the target folder (a target that
 // can't be used ends the run there, before the scan), scans every source

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static int failHold(FillOutcome* outcome, FillEnd end, const char* path, int err)
+int failFill(FillOutcome* outcome, FillEnd end, const char* path, int err)
 {
     outcome->end = end;
     outcome->err = err;
@@ -53,7 +53,7 @@ static bool takenByAnother(HeldTarget* target)
 static int openTarget(HeldTarget* target, FillOutcome* outcome)
 {
     if (platformOpenFolder(target->text, &target->folder) != 0)
-        return failHold(outcome, FillEnd::targetUnreachable, target->dir, errno);
+        return failFill(outcome, FillEnd::targetUnreachable, target->dir, errno);
     FillEnd end = FillEnd::finished;
     int err = 0;
     if (takenByAnother(target)) {
@@ -66,7 +66,7 @@ static int openTarget(HeldTarget* target, FillOutcome* outcome)
     }
     if (end != FillEnd::finished) {
         platformCloseFolder(target->folder);
-        return failHold(outcome, end, target->dir, err);
+        return failFill(outcome, end, target->dir, err);
     }
     platformFolderId(target->folder, &target->id);
     return 0;

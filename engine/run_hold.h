@@ -34,6 +34,10 @@ struct RunHold {
     int sourceCapacity;
 };
 
+// Ends the run with an error about path: the outcome says end, path and
+// err. Returns -1, for the caller to return.
+int failFill(FillOutcome* outcome, FillEnd end, const char* path, int err);
+
 // Takes the target field for the whole run: opens its folder, takes it for
 // this fill alone (a folder another fill holds ends the run at once) and
 // makes sure it can be measured and can take a new file. Returns 0, or -1

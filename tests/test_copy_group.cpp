@@ -2,6 +2,7 @@
 // commit makes of each copy, and what is left when it is given up.
 #include "copy_group.h"
 
+#include "group_interval.h"
 #include "monotonic_clock.h"
 #include "platform.h"
 #include "test_files.h"
@@ -26,7 +27,6 @@ protected:
     {
         closeCopyGroup(&group);
         platformCloseFolder(folder);
-        g_groupMilliseconds = saved;
     }
     // A finished temporary file in dir, as the copy leaves it; its name.
     std::string finished(const std::string& name, const std::string& content)
@@ -37,7 +37,6 @@ protected:
     PlatformFolder folder;
     CopyGroup group;
     TempDir dir;
-    int saved = g_groupMilliseconds;
 };
 
 // Due when full, or when its first copy has waited the interval, or nine
@@ -64,7 +63,7 @@ TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_groupMilliseconds = c.intervalMs;
+        GroupInterval interval(c.intervalMs);
         group.count = 0;
         for (int i = 0; i < c.copies; ++i)
             addToGroup(&group, ("t" + std::to_string(i)).c_str(), "");
@@ -79,7 +78,7 @@ TEST_F(Group, IsDueAfterItsIntervalOrNineSlowFlushes)
 // bound; and a copy is told before a chunk that would take it past.
 TEST_F(Group, IsDueAtItsBoundOfBytes)
 {
-    g_groupMilliseconds = 60000;
+    GroupInterval interval(60000);
     addToGroup(&group, "t0", "");
     EXPECT_EQ(kFirstBoundBytes, group.bound) << "a medium not yet measured";
     struct Case {
@@ -95,11 +94,11 @@ TEST_F(Group, IsDueAtItsBoundOfBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        group.unflushed = c.unflushed;
+        addWaiting(&group, c.unflushed);
         EXPECT_EQ(c.due, groupDue(&group));
         EXPECT_EQ(c.overflows, groupWouldOverflow(&group, c.next));
+        takeWaiting(&group, c.unflushed);
     }
-    group.unflushed = 0;
 }
 
 // What the flushes teach, flush after flush: the bytes the medium writes in

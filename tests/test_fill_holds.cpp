@@ -44,11 +44,6 @@ protected:
         FillThroughView::SetUp();
         seedPick(1);
     }
-    void TearDown() override
-    {
-        g_groupMilliseconds = savedGroupMs;
-        FillThroughView::TearDown();
-    }
     // The status the window would end the run with.
     static std::string endStatus(const FillOutcome& outcome)
     {
@@ -56,7 +51,6 @@ protected:
         formatEndStatus(outcome, text, sizeof text);
         return text;
     }
-    int savedGroupMs = g_groupMilliseconds;
 };
 
 // Flips link between a and b every pauseUs microseconds (0: as fast as it
@@ -175,7 +169,7 @@ TEST_F(Holds, TheGaugeReadsTheHeldFolderWhereverItsPathLeads)
 // names; the folders are small tmpfs mounts, whose flush costs nothing.
 TEST_F(Holds, RunsIntoAFlippingLinkWriteEachIntoOneFolderOnly)
 {
-    g_groupMilliseconds = 0;
+    g_fillSettings.groupMilliseconds = 0;
     const std::string a = target / "A", b = target / "B", link = target / "ziel";
     TmpfsMount mountA(a, 1024), mountB(b, 1024);
     SKIP_UNLESS_MOUNTED(mountA.failure());
@@ -235,7 +229,7 @@ TEST_F(Holds, ATargetGoneBeforeACommitOrAfterTheLastCopyIsNoFertig)
         SKIP_UNLESS_MOUNTED(mount.failure());
         int onStick = open(stick.c_str(), O_RDONLY | O_DIRECTORY);
         ASSERT_LE(0, onStick);
-        g_groupMilliseconds = c.groupMs;
+        g_fillSettings.groupMilliseconds = c.groupMs;
         emptyCandidates();
         view = RecordingView();
         view.target = stick;
@@ -340,7 +334,7 @@ TEST_F(Holds, ASourceUnmountedLazilyEndsTheRunNamingIt)
             writeFile(line + "/lied" + std::to_string(i) + ".mp3", patternContent(10000, i + 1));
         removeTree(target.path());
         makeDirs(target.path());
-        g_groupMilliseconds = 0;
+        g_fillSettings.groupMilliseconds = 0;
         view = RecordingView();
         view.target = target.path();
         view.sources = {line};

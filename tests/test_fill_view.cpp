@@ -157,7 +157,7 @@ TEST_F(EngineFill, EveryFinishedCopyHasItsNameWhenDrainingStarts)
 // passes, and every drained pass shows its pick and why it drains.
 TEST_F(EngineFill, ADrainBreathesAtItsFirstPassAndEveryFewHundredAfter)
 {
-    g_drainPassesPerBreath = kDrainPassesPerBreath;
+    g_fillSettings.drainPassesPerBreath = kDrainPassesPerBreath;
     const int count = 2 * kDrainPassesPerBreath + 1;
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(0, appendCandidate(("/quelle/lied" + std::to_string(i) + ".mp3").c_str()));

@@ -125,11 +125,11 @@ TEST(GivenNames, KnowsEveryNameGivenAndFoldsOnlyWhereTheMediumFolds)
 // exactly what stands on the medium, and each copy is its first file's.
 class NamesOnAMedium : public ::testing::Test {
 protected:
-    void SetUp() override { g_drainPassesPerBreath = 1; }
+    void SetUp() override { g_fillSettings.drainPassesPerBreath = 1; }
     void TearDown() override
     {
         emptyCandidates();
-        g_drainPassesPerBreath = kDrainPassesPerBreath;
+        g_fillSettings.drainPassesPerBreath = kDrainPassesPerBreath;
     }
 
     void fillAndCheck(const std::string& stick, bool folds, size_t names)

@@ -41,8 +41,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WatchedWindow::SetUp());
-        g_passShowSeconds = kPassShowSeconds;
-        g_drainPassesPerBreath = kDrainPassesPerBreath;
+        g_fillSettings.passShowSeconds = kPassShowSeconds;
+        g_fillSettings.drainPassesPerBreath = kDrainPassesPerBreath;
         g_ui->window->show();
         g_ui->numberCheck->value(1);
     }

@@ -634,7 +634,7 @@ TEST_F(RunTest, EachRunPicksTheOrderOfItsOwnSeed)
     // A seed given by a test: its order, again for the same seed.
     ASSERT_NE(predictPicks(scanned, 4711), predictPicks(scanned, 4712))
         << "the fixture needs two seeds whose orders differ";
-    g_runSeed = testSeed;
+    g_fillSettings.runSeed = testSeed;
     for (uint64_t seed : {4711u, 4711u, 4712u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         g_testSeed = seed;
@@ -642,7 +642,7 @@ TEST_F(RunTest, EachRunPicksTheOrderOfItsOwnSeed)
     }
 
     // The program's own: every run a new seed, even one straight after another.
-    g_runSeed = recordedSeed;
+    g_fillSettings.runSeed = recordedSeed;
     g_seedsGiven.clear();
     std::vector<std::string> first = runOrder();
     std::vector<std::string> second = runOrder();

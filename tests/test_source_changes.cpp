@@ -32,18 +32,13 @@ protected:
     void SetUp() override
     {
         FillThroughView::SetUp();
-        g_breathMilliseconds = 0;  // a breath between every two chunks
+        g_fillSettings.breathMilliseconds = 0;  // a breath between every two chunks
         big = source / "gross.mp3";
         writeFile(big, original);
         writeFile(source / "klein.mp3", "klein");
         view.numbering = false;
         s_seed = 1;
-        g_runSeed = fixedSeed;
-    }
-    void TearDown() override
-    {
-        g_runSeed = platformRandomSeed;
-        FillThroughView::TearDown();
+        g_fillSettings.runSeed = fixedSeed;
     }
     // Runs the fill; change(big) is made at the third breath of big's pass,
     // when its copy has read a chunk and has more to read.

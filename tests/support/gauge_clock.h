@@ -2,6 +2,7 @@
 // test for the life of the object: time moves only when the test says so.
 #pragma once
 
+#include "fill_settings.h"
 #include "room_gauge.h"
 
 #include <cstdint>
@@ -10,13 +11,13 @@ class GaugeClock {
 public:
     // stepMs: how far every look at the clock moves it (0: it stands still
     // until advance; kGaugeMaxAgeMs makes every reading due at once).
-    explicit GaugeClock(int64_t stepMs = 0) : saved_(g_gaugeClock)
+    explicit GaugeClock(int64_t stepMs = 0) : saved_(g_fillSettings.gaugeClock)
     {
         s_now = 1000000;
         s_step = stepMs;
-        g_gaugeClock = now;
+        g_fillSettings.gaugeClock = now;
     }
-    ~GaugeClock() { g_gaugeClock = saved_; }
+    ~GaugeClock() { g_fillSettings.gaugeClock = saved_; }
     GaugeClock(const GaugeClock&) = delete;
     GaugeClock& operator=(const GaugeClock&) = delete;
     void advance(int64_t ms) { s_now += ms; }

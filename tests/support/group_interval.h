@@ -3,6 +3,7 @@
 #pragma once
 
 #include "copy_group.h"
+#include "fill_settings.h"
 #include "fill_target.h"
 
 #include <cstdint>
@@ -12,8 +13,11 @@
 // group to its bound of bytes (GroupBound) and the fill's end.
 class GroupInterval {
 public:
-    explicit GroupInterval(int ms) : saved_(g_groupMilliseconds) { g_groupMilliseconds = ms; }
-    ~GroupInterval() { g_groupMilliseconds = saved_; }
+    explicit GroupInterval(int ms) : saved_(g_fillSettings.groupMilliseconds)
+    {
+        g_fillSettings.groupMilliseconds = ms;
+    }
+    ~GroupInterval() { g_fillSettings.groupMilliseconds = saved_; }
     GroupInterval(const GroupInterval&) = delete;
     GroupInterval& operator=(const GroupInterval&) = delete;
 
@@ -26,8 +30,11 @@ private:
 // larger than the fill, the whole fill is one group, committed at its end.
 class GroupBound {
 public:
-    explicit GroupBound(int64_t bytes) : saved_(g_groupBytes) { g_groupBytes = bytes; }
-    ~GroupBound() { g_groupBytes = saved_; }
+    explicit GroupBound(int64_t bytes) : saved_(g_fillSettings.groupBytes)
+    {
+        g_fillSettings.groupBytes = bytes;
+    }
+    ~GroupBound() { g_fillSettings.groupBytes = saved_; }
     GroupBound(const GroupBound&) = delete;
     GroupBound& operator=(const GroupBound&) = delete;
 
@@ -40,8 +47,11 @@ private:
 // as it does every kBreathMs in the program.
 class BreathAtEveryChance {
 public:
-    BreathAtEveryChance() : saved_(g_breathMilliseconds) { g_breathMilliseconds = 0; }
-    ~BreathAtEveryChance() { g_breathMilliseconds = saved_; }
+    BreathAtEveryChance() : saved_(g_fillSettings.breathMilliseconds)
+    {
+        g_fillSettings.breathMilliseconds = 0;
+    }
+    ~BreathAtEveryChance() { g_fillSettings.breathMilliseconds = saved_; }
     BreathAtEveryChance(const BreathAtEveryChance&) = delete;
     BreathAtEveryChance& operator=(const BreathAtEveryChance&) = delete;
 

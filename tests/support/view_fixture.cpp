@@ -2,6 +2,7 @@
 #include "view_fixture.h"
 
 #include "candidate_list.h"
+#include "fill_settings.h"
 #include "fill_target.h"
 
 // One breath a pass, which the tests count: every drained pass breathes,
@@ -10,14 +11,13 @@ void FillThroughView::SetUp()
 {
     view.target = target.path();
     view.sources = {source.path()};
-    g_drainPassesPerBreath = 1;
-    g_breathMilliseconds = 1 << 30;
+    g_fillSettings.drainPassesPerBreath = 1;
+    g_fillSettings.breathMilliseconds = 1 << 30;
 }
 
 void FillThroughView::TearDown()
 {
     emptyCandidates();
     g_abortRequested = 0;
-    g_drainPassesPerBreath = kDrainPassesPerBreath;
-    g_breathMilliseconds = kBreathMs;
+    g_fillSettings = FillSettings{};
 }

@@ -4,6 +4,7 @@
 
 #include "candidate_list.h"
 #include "fill_model.h"
+#include "fill_settings.h"
 #include "fill_target.h"
 #include "folder_chooser.h"
 #include "held_fill.h"
@@ -25,11 +26,11 @@
 
 void StartedWindow::SetUp()
 {
-    g_passShowSeconds = 0;
+    g_fillSettings.passShowSeconds = 0;
     // One check a pass, which the tests count: every drained pass breathes,
     // and no copy breathes between its chunks (however slow the machine).
-    g_drainPassesPerBreath = 1;
-    g_breathMilliseconds = 1 << 30;
+    g_fillSettings.drainPassesPerBreath = 1;
+    g_fillSettings.breathMilliseconds = 1 << 30;
     if (xServer_ == XServer::needed) {
         ASSERT_NE(nullptr, getenv("DISPLAY")) << "needs an X server (the test command starts Xvfb)";
     }
@@ -42,10 +43,7 @@ void StartedWindow::SetUp()
 void StartedWindow::TearDown()
 {
     g_dirChooser = chooseFolder;
-    g_runSeed = platformRandomSeed;
-    g_passShowSeconds = kPassShowSeconds;
-    g_drainPassesPerBreath = kDrainPassesPerBreath;
-    g_breathMilliseconds = kBreathMs;
+    g_fillSettings = FillSettings{};
     emptyCandidates();
     g_abortRequested = 0;
     if (!ui)

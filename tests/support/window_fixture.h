@@ -23,8 +23,8 @@ enum class XServer { needed, notNeeded };
 // nothing of ours to report. Where an X server is needed the display is
 // opened in SetUp: FLTK ends the process without one, and that must happen
 // before a test mounts what only it would unmount. Every pass's values go
-// into the widgets (g_passShowSeconds 0), since the tests read them at every
-// check; the paced window's own tests set the pace back.
+// into the widgets (passShowSeconds 0), since the tests read them at
+// every check; the paced window's own tests set the pace back.
 class StartedWindow : public ::testing::Test {
 protected:
     explicit StartedWindow(XServer xServer = XServer::needed) : xServer_(xServer) {}

@@ -178,14 +178,14 @@ TEST_F(DriveT, NamesOfOneGroupThatDifferInCaseAreOneName)
     writeFile("T:/Musik/A/Lied.mp3", "erstes");
     writeFile("T:/Musik/B/LIED.mp3", "zweites");
     makeDirs("T:/Musik/Ziel");
-    int groupMs = g_groupMilliseconds;
-    g_groupMilliseconds = 60000;  // both copies wait in one group
+    int groupMs = g_fillSettings.groupMilliseconds;
+    g_fillSettings.groupMilliseconds = 60000;  // both copies wait in one group
     RecordingView view;
     view.target = "T:/Musik/Ziel";
     view.numbering = false;
     view.sources = {"T:/Musik"};
     runFill(view);
-    g_groupMilliseconds = groupMs;
+    g_fillSettings.groupMilliseconds = groupMs;
 
     EXPECT_EQ((int)FillEnd::finished, (int)view.lastOutcome.end);
     EXPECT_EQ(1, view.lastOutcome.passedOver) << "the second name is the first one's";
