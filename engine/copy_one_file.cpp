@@ -207,16 +207,14 @@ static CopyResult streamFile(Stream* stream, const CopyRequest& request, int* er
     return result;
 }
 
-// A volume whose room can't be told is left to say so while writing.
-static bool fitsOnTarget(PlatformFolder target, int64_t size, uint64_t room)
+// Where nobody weighs the copy, the volume is asked; one whose room can't
+// be told is left to say so while writing.
+static bool fitsOnTarget(PlatformFolder target, int64_t size)
 {
     uint64_t freeUnits = 0, totalUnits = 0, unitBytes = 0;
-    if (room == kRoomUnknown) {
-        if (platformFolderUnits(target, &freeUnits, &totalUnits, &unitBytes) != 0 || totalUnits == 0)
-            return true;
-        room = freeUnits * unitBytes;
-    }
-    return (uint64_t)size <= room;
+    if (platformFolderUnits(target, &freeUnits, &totalUnits, &unitBytes) != 0 || totalUnits == 0)
+        return true;
+    return (uint64_t)size <= freeUnits * unitBytes;
 }
 
 // Whether the rule lets the copy take destName; only a kept name is looked
@@ -238,7 +236,7 @@ static CopyResult openSource(const CopyRequest& request, PlatformFile* source, i
     }
     const CopyPace* pace = request.pace;
     bool fits = pace && pace->roomFor ? pace->roomFor(pace->data, *size)
-                                      : fitsOnTarget(request.target, *size, request.room);
+                                      : fitsOnTarget(request.target, *size);
     if (!fits) {
         platformClose(*source);
         *err = ENOSPC;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "fill_view.h"
-#include "free_percent.h"
 #include "platform.h"
 #include "temporary_name.h"
 
@@ -67,8 +66,6 @@ struct CopyRequest {
     PlatformFolder target;   // the held target folder
     const char* destName;    // the bare name the copy is to get there
     DestRule rule;           // what may become of a file under destName
-    uint64_t room;           // bytes left on the target as the gauge just read
-                             // them, or kRoomUnknown to ask the volume
     char* buffer;            // the chunk buffer
     size_t bufferSize;
     const CopyPace* pace = nullptr;  // null: one chunk after another, nobody asked

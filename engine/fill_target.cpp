@@ -5,7 +5,6 @@
 #include "copy_group.h"
 #include "copy_one_file.h"
 #include "fill_settings.h"
-#include "free_percent.h"
 #include "given_names.h"
 #include "monotonic_clock.h"
 #include "passed_over.h"
@@ -293,7 +292,7 @@ static void copyIntoTarget(Fill* fill, const Pick& pick, Copied* copied)
 {
     CopyPace pace = {&fill->group, paceChunk, roomForCopy, breatheWhileWaiting, fill};
     CopyRequest request = {pick.sourcePath, fill->target->folder, pick.destName,
-                           fill->keepExisting ? kDestKeep : kDestReplace, kRoomUnknown,
+                           fill->keepExisting ? kDestKeep : kDestReplace,
                            fill->copyBuffer, sizeof fill->copyBuffer, &pace};
     fill->copyNameLength = strlen(pick.destName);
     copied->result = copyToTemporary(request, copied->tempName, &copied->err, &copied->bytes);

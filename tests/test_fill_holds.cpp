@@ -105,7 +105,7 @@ TEST_F(Holds, CopiesThroughTheHeldFolderLandThereWhileItsLinkFlips)
         // loaded machine may give the flipping thread little time.
         for (int i = 0; i < 500 || (flipper.flips() <= 100 && i < 20000); ++i, ++made) {
             std::string name = "kopie" + std::to_string(i) + ".mp3";
-            CopyRequest request = {from.c_str(), folder, name.c_str(), kDestReplace, kRoomUnknown,
+            CopyRequest request = {from.c_str(), folder, name.c_str(), kDestReplace,
                                    buffer, sizeof buffer};
             char temp[kTemporaryNameSize];
             int err = 0;
