@@ -81,11 +81,11 @@ public:
 
 const size_t kSourceSize = 200000;  // four chunks: a fault after 100000 is mid-file
 
-// count sources 0.mp3, 1.mp3 ... of kSourceSize in tmp/src, and an empty tmp/dst.
-void makeFillTree(const TempDir& tmp, unsigned count)
+// count sources 0.mp3, 1.mp3 ... of size bytes in tmp/src, and an empty tmp/dst.
+void makeFillTree(const TempDir& tmp, unsigned count, size_t size = kSourceSize)
 {
     for (unsigned i = 0; i < count; ++i)
-        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(kSourceSize, i));
+        writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(size, i));
     makeDirs(tmp / "dst");
 }
 
@@ -598,9 +598,7 @@ TEST_F(InjectedFault, TheWindowIsServicedWhileTheMediumKeepsTheFillWaiting)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir tmp;
-        for (unsigned i = 0; i < c.files; ++i)
-            writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(c.size, i));
-        makeDirs(tmp / "dst");
+        makeFillTree(tmp, c.files, c.size);
         HeldCall held(c.call, tmp / "dst", tmp / "hold");
         CheckRecorder rec;
         int checksWhileHeld = 0;
@@ -646,9 +644,7 @@ TEST_F(InjectedFault, AnAbortWhileTheMediumKeepsTheFillWaitingIsShownAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir tmp;
-        for (unsigned i = 0; i < c.files; ++i)
-            writeFile(tmp / ("src/" + std::to_string(i) + ".mp3"), patternContent(c.size, i));
-        makeDirs(tmp / "dst");
+        makeFillTree(tmp, c.files, c.size);
         ui->window->show();
         HeldCall held(c.call, tmp / "dst", tmp / "hold");
         CheckRecorder rec;

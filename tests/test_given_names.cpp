@@ -128,9 +128,20 @@ protected:
     void SetUp() override { g_fillSettings.drainPassesPerBreath = 1; }
     void TearDown() override
     {
+        if (exfatMounted)
+            unmountExfat(tmp / "stick");
         emptyCandidates();
         g_fillSettings.drainPassesPerBreath = kDrainPassesPerBreath;
     }
+    // An exFAT stick on tmp/stick, through exfat-fuse; why not, or "".
+    std::string mountExfatStick()
+    {
+        makeDirs(tmp / "stick");
+        std::string why = mountExfat(tmp / "stick", 8);
+        exfatMounted = why.empty();
+        return why;
+    }
+    bool exfatMounted = false;
 
     void fillAndCheck(const std::string& stick, bool folds, size_t names)
     {
@@ -205,13 +216,7 @@ TEST_F(NamesOnAMedium, OnTmpfsEveryNameOnceInItsOwnCase)
 
 TEST_F(NamesOnAMedium, OnExfatEveryNameOnceWhateverItsCase)
 {
-    makeDirs(tmp / "stick");
-    std::string why = mountExfat(tmp / "stick", 8);
-    SKIP_UNLESS_MOUNTED(why);
-    struct Unmount {
-        std::string dir;
-        ~Unmount() { unmountExfat(dir); }
-    } unmount{tmp / "stick"};
+    SKIP_UNLESS_MOUNTED(mountExfatStick());
     fillAndCheck(tmp / "stick", true, 6);
 }
 
@@ -219,13 +224,7 @@ TEST_F(NamesOnAMedium, OnExfatEveryNameOnceWhateverItsCase)
 // file of that name meets the same refusal, and says so.
 TEST_F(NamesOnAMedium, OnExfatANameTheMediumRefusesIsNeverGiven)
 {
-    makeDirs(tmp / "stick");
-    std::string why = mountExfat(tmp / "stick", 8);
-    SKIP_UNLESS_MOUNTED(why);
-    struct Unmount {
-        std::string dir;
-        ~Unmount() { unmountExfat(dir); }
-    } unmount{tmp / "stick"};
+    SKIP_UNLESS_MOUNTED(mountExfatStick());
     writeFile(tmp / "A/was?.mp3", "erstes");
     writeFile(tmp / "B/was?.mp3", "zweites");
     GroupInterval eachAtOnce(0);

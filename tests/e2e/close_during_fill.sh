@@ -10,8 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 reexec_with_private_mounts "$@"
 e2e_begin "$1"
-CLOSE_WINDOW=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-[ -x "$CLOSE_WINDOW" ] || fail "no close-window helper at $2"
+CLOSE_WINDOW=$(helper_at "$2" "close-window helper")
 
 src="$WORK/Musik"
 # Enough files that the fill is still going when the close arrives, and

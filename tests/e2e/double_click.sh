@@ -11,10 +11,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 reexec_with_private_mounts "$@"
 e2e_begin "$1"
-PROGRAM_PRELOAD=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-[ -f "$PROGRAM_PRELOAD" ] || fail "no fault shim at $2"
-CLICK_TWICE=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
-[ -x "$CLICK_TWICE" ] || fail "no click_twice helper at $3"
+PROGRAM_PRELOAD=$(helper_at "$2" "fault shim")
+CLICK_TWICE=$(helper_at "$3" "click_twice helper")
 
 src="$WORK/Musik"
 # More than one group of copies, so that an abort at the first flush leaves some out.

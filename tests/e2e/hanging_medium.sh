@@ -12,10 +12,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 reexec_with_private_mounts "$@"
 e2e_begin "$1"
-CLOSE_WINDOW=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-[ -x "$CLOSE_WINDOW" ] || fail "no close-window helper at $2"
-PROGRAM_PRELOAD=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
-[ -f "$PROGRAM_PRELOAD" ] || fail "no fault shim at $3"
+CLOSE_WINDOW=$(helper_at "$2" "close-window helper")
+PROGRAM_PRELOAD=$(helper_at "$3" "fault shim")
 
 src="$WORK/Musik"
 add_small_files "$src" 5000 lied

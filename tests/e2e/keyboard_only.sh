@@ -15,8 +15,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 reexec_with_private_mounts "$@"
 e2e_begin "$1"
-PROGRAM_PRELOAD=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-[ -f "$PROGRAM_PRELOAD" ] || fail "no fault shim at $2"
+PROGRAM_PRELOAD=$(helper_at "$2" "fault shim")
 
 src="$WORK/Musik"
 add_small_files "$src/Kurz" 2000 lied

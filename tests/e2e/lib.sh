@@ -64,6 +64,15 @@ mount_tmpfs() { # DIR SIZE_KIB
 }
 
 # Starts the private Xvfb and the scratch folder; sets BIN, WORK, ARTIFACTS.
+# The absolute path of a helper a script is handed (the fault shim, a small
+# X tool); fails where there is none.
+helper_at() { # PATH WHAT
+    local path
+    path=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    [ -f "$path" ] || fail "no $2 at $1"
+    printf '%s\n' "$path"
+}
+
 e2e_begin() {
     BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     [ -x "$BIN" ] || { echo "no program at $1" >&2; exit 1; }

@@ -187,3 +187,29 @@ wait_for_exit() {
     wait "$APP_PID" || EXIT_STATUS=$?
     APP_PID=""
 }
+
+# A fill long enough to be ended in its middle, from T:\Musik onto U:\;
+# returns once the first copy has its name. Sets TOTAL and STICK.
+start_long_fill() {
+    mount_drive t 65536
+    add_small_files "$DRIVE_DIR/Musik/Kurz" 8000 lied
+    local i
+    for i in 1 2 3; do add_large_file "$DRIVE_DIR/Musik/Lang/stück$i.mp3" 2048; done
+    TOTAL=$(candidate_count)
+    mount_drive u 65536
+    STICK=$DRIVE_DIR
+    start_program
+    choose_directory "${AT_ADD_SOURCE[@]}" '^Quellverzeichnis' 'T:/Musik'
+    type_into_field "${AT_TARGET_FIELD[@]}" 'U:\'
+    click_at "${AT_START[@]}"
+    wait_until "the first copy" has_copies "$STICK"
+}
+
+# After HOW ended the long fill: exit status 0 and fewer than all files on
+# the stick, each whole, numbered without a gap. Sets COPIED.
+expect_ended_mid_fill() { # HOW
+    wait_for_exit
+    [ "$EXIT_STATUS" -eq 0 ] || fail "$1 mid-fill, the program ended with status $EXIT_STATUS"
+    COPIED=$(check_copies "$STICK" 1)
+    [ "$COPIED" -lt "$TOTAL" ] || fail "all $TOTAL files were copied: the $1 came too late"
+}
